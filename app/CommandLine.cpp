@@ -1,0 +1,161 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+std::string usageText() {
+    return R"(Usage: velmorra [options]
+       velmorra check [PATH ...]
+
+Plays Velmorra in a window from the boot scene, or runs it headless.
+
+Options:
+  --help                 show this text
+  --headless             run without a window (needs --seconds, --frames or --script)
+  --scene NAME           start in scene NAME instead of "splash"
+  --seconds S            stop after S seconds of frame time
+  --frames N             stop after N frames
+  --frame-time S         the fixed frame time of a headless run (default 1/60)
+  --script FILE          run a harness script of timed input and checks
+  --settings FILE        the settings store file (default DATA_DIR/settings.json)
+  --data-dir DIR         the data directory (default $XDG_DATA_HOME/velmorra)
+  --asset-root DIR       search DIR before the shipped assets (may repeat)
+  --set KEY=VALUE        store an integer or a float before the scene starts (may repeat)
+  --print-settings       print the settings store as JSON on standard output at exit
+  --print-log            print every log line on standard output at exit
+  --verbose              show info and debug lines on the console
+
+check [PATH ...]         validate every scene and template under the shipped assets,
+                         or under each PATH (an asset folder or a single file)
+
+Exit status: 0 ran and every expectation held; 1 an expectation failed;
+2 bad command line; 3 a file could not be loaded.
+)";
+}
+
+std::optional<std::variant<int, float>> parseSettingValue(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const bool looksFloat = text.find_first_of(".eE") != std::string::npos;
+    if (!looksFloat) {
+        int value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size()) return value;
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+bool parseDouble(const std::string& text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "check") {
+        o.check = true;
+        for (i = 1; i < args.size(); ++i) {
+            if (args[i] == "--help") o.help = true;
+            else if (args[i] == "--verbose") o.verbose = true;
+            else if (args[i].rfind("--", 0) == 0) return fail("check: unknown option " + args[i]);
+            else o.checkPaths.emplace_back(args[i]);
+        }
+        return result;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--print-settings") o.printSettings = true;
+        else if (a == "--print-log") o.printLog = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--scene") {
+            if (!value(v)) return fail("--scene needs a scene name");
+            o.scene = v;
+        } else if (a == "--seconds") {
+            double s;
+            if (!value(v) || !parseDouble(v, s) || s < 0) return fail("--seconds needs a number of seconds, 0 or more");
+            o.seconds = s;
+        } else if (a == "--frames") {
+            if (!value(v)) return fail("--frames needs a whole number of frames");
+            std::uint64_t n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size()) return fail("--frames needs a whole number, found " + v);
+            o.frames = n;
+        } else if (a == "--frame-time") {
+            double s;
+            if (!value(v) || !parseDouble(v, s) || s <= 0 || s > 1)
+                return fail("--frame-time needs seconds above 0 and at most 1");
+            o.frameTime = static_cast<float>(s);
+        } else if (a == "--script") {
+            if (!value(v)) return fail("--script needs a file");
+            o.script = fs::path(v);
+        } else if (a == "--settings") {
+            if (!value(v)) return fail("--settings needs a file");
+            o.settingsFile = fs::path(v);
+        } else if (a == "--data-dir") {
+            if (!value(v)) return fail("--data-dir needs a directory");
+            o.dataDir = fs::path(v);
+        } else if (a == "--asset-root") {
+            if (!value(v)) return fail("--asset-root needs a directory");
+            o.assetRoots.emplace_back(v);
+        } else if (a == "--set") {
+            if (!value(v)) return fail("--set needs KEY=VALUE");
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return fail("--set needs KEY=VALUE, found " + v);
+            auto parsed = parseSettingValue(v.substr(eq + 1));
+            if (!parsed) return fail("--set " + v + ": the value must be an integer or a float");
+            o.settings.push_back({v.substr(0, eq), *parsed});
+        } else {
+            return fail("unknown option " + a + " (see --help)");
+        }
+    }
+    if (o.headless && !o.seconds && !o.frames && !o.script && !o.help)
+        return fail("--headless needs --seconds, --frames or --script to know when to stop");
+    return result;
+}
+
+fs::path resolveDataDir(const Options& options) {
+    if (options.dataDir) return *options.dataDir;
+    if (const char* env = std::getenv("VELMORRA_DATA_DIR"); env && *env) return fs::path(env);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "velmorra";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/velmorra";
+    return fs::current_path() / "velmorra-data";
+}
+
+fs::path resolveSettingsFile(const Options& options, const fs::path& dataDir) {
+    if (options.settingsFile) return *options.settingsFile;
+    if (const char* env = std::getenv("VELMORRA_SETTINGS"); env && *env) return fs::path(env);
+    return dataDir / "settings.json";
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// The velmorra command line. docs/command-line.md is the reference.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+struct SettingOverride {
+    std::string key;
+    std::variant<int, float> value;
+};
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool check = false;
+    std::vector<std::filesystem::path> checkPaths;  // empty: the shipped assets
+    std::string scene = "splash";
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> frames;
+    float frameTime = 1.0f / 60.0f;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> settingsFile;
+    std::optional<std::filesystem::path> dataDir;
+    std::vector<std::filesystem::path> assetRoots;  // searched before the shipped assets
+    std::vector<SettingOverride> settings;
+    bool printSettings = false;
+    bool printLog = false;
+    bool verbose = false;
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::string error;  // non-empty: the command line is bad (exit status 2)
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+// Parses "3" as an integer and "0.7" or "1e-3" as a float; nothing else.
+std::optional<std::variant<int, float>> parseSettingValue(const std::string& text);
+
+// The data directory: the flag, else $VELMORRA_DATA_DIR, else $XDG_DATA_HOME/velmorra, else ~/.local/share/velmorra.
+std::filesystem::path resolveDataDir(const Options& options);
+// The settings file: the flag, else $VELMORRA_SETTINGS, else DATA_DIR/settings.json.
+std::filesystem::path resolveSettingsFile(const Options& options, const std::filesystem::path& dataDir);
+
+}  // namespace app

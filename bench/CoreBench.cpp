@@ -1,0 +1,117 @@
+// Engine core benchmarks: frame overhead, delayed calls, scene loading and
+// allocations in a steady frame. Run: build/bench/velmorra_bench
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+
+// Counts every heap allocation in the process, so a benchmark can report how
+// many a frame makes.
+static std::atomic<std::uint64_t> g_allocations{0};
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class BenchTicker final : public engine::Component {
+public:
+    int ticks = 0;
+    void onUpdate() override { ++ticks; }
+    void Fire() { ++ticks; }
+};
+
+VELMORRA_REGISTER(BenchTicker) {
+    type.field("ticks", &BenchTicker::ticks);
+    type.method("Fire", &BenchTicker::Fire);
+}
+
+void populate(engine::World& world, int count) {
+    for (int i = 0; i < count; ++i) world.createObject("ticker").addComponent<BenchTicker>();
+    world.step(1.0f / 60.0f);  // starts everything and merges the frame lists
+}
+
+void BM_FrameWith10kUpdatingComponents(benchmark::State& state) {
+    engine::World world;
+    populate(world, 10000);
+    for (auto _ : state) world.step(1.0f / 60.0f);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWith10kUpdatingComponents)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+    engine::World world;
+    populate(world, 1000);
+    world.step(1.0f / 60.0f);
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const auto before = g_allocations.load();
+        world.step(1.0f / 60.0f);
+        allocations += g_allocations.load() - before;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+void BM_100kDelayedCalls(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::World world;
+        auto& ticker = world.createObject("ticker").addComponent<BenchTicker>();
+        state.ResumeTiming();
+        for (int i = 0; i < 100000; ++i) ticker.invoke(&BenchTicker::Fire, 0.001f * static_cast<float>(i % 1000));
+        while (world.pendingDelayedCalls() > 0 && world.time().frameCount() < 200) world.step(1.0f / 60.0f);
+        benchmark::DoNotOptimize(ticker.ticks);
+        state.PauseTiming();
+    }
+    state.counters["ns_per_call"] = benchmark::Counter(100000.0 * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_100kDelayedCalls)->Unit(benchmark::kMillisecond);
+
+void BM_Load10kObjectScene(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "velmorra-bench-assets";
+    fs::create_directories(root / "scenes");
+    {
+        std::ofstream out(root / "scenes" / "BenchTown.json");
+        out << "{\"kind\": \"scene\", \"objects\": [";
+        for (int i = 0; i < 10000; ++i) {
+            if (i) out << ",";
+            out << "{\"id\": \"o" << i << "\", \"name\": \"House " << i << "\", \"tag\": \"Untagged\","
+                << "\"transform\": {\"position\": [" << i % 100 << ", 0, " << i / 100 << "], \"rotation\": [0, "
+                << i % 360 << ", 0]},"
+                << "\"components\": [{\"type\": \"BenchTicker\", \"ticks\": " << i << "}]}";
+        }
+        out << "]}";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::World world;
+        world.assets().addRootFront(root);
+        state.ResumeTiming();
+        const bool ok = world.loadSceneNow("BenchTown");
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+    }
+}
+BENCHMARK(BM_Load10kObjectScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,558 @@
+#include "engine/assets/SceneLoader.h"
+
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/assets/AssetRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string LoadError::text() const {
+    std::string out = file;
+    if (!pointer.empty()) out += ": " + pointer;
+    return out + ": " + message;
+}
+
+namespace {
+
+std::string escapePointerToken(const std::string& token) {
+    std::string out;
+    for (char c : token) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+bool validId(const std::string& id) {
+    if (id.empty()) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+const char* kindOf(const json& document) {
+    if (!document.is_object() || !document.contains("kind") || !document["kind"].is_string()) return "";
+    const auto& k = document["kind"].get_ref<const std::string&>();
+    if (k == "scene") return "scene";
+    if (k == "fragment") return "fragment";
+    if (k == "template") return "template";
+    return "";
+}
+
+}  // namespace
+
+// One build: the objects made so far, the id scopes, and the fields and
+// overrides that are read once every object exists (so references may point forward).
+class SceneLoader::Build final : public FieldReader {
+public:
+    using Scope = std::unordered_map<std::string, Object*>;
+
+    Build(SceneLoader& loader, std::vector<LoadError>& errors) : m_loader(loader), m_errors(errors) {}
+
+    std::vector<Object*> created;  // roots of everything built, for discarding on failure
+    std::vector<std::string> includedFragments;
+
+    Scope& newScope() { return m_scopes.emplace_back(); }
+
+    void buildList(const json& list, const std::string& file, const std::string& pointer, Scope& scope,
+                   Object* parent, std::vector<Object*>* roots) {
+        if (!list.is_array()) {
+            addError(file, pointer, "expected a list of objects, found " + describeJson(list));
+            return;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string at = pointer + "/" + std::to_string(i);
+            const json& node = list[i];
+            if (node.is_object() && node.contains("include")) {
+                buildInclude(node, file, at, scope, parent, roots);
+                continue;
+            }
+            Object* object = buildObject(node, file, at, scope, parent);
+            if (object && !parent && roots) roots->push_back(object);
+        }
+    }
+
+    // Pass 2: fields, then overrides. Returns false when anything failed.
+    void resolve() {
+        for (auto& p : m_pendingFields) readComponentFields(p);
+        m_pendingFields.clear();
+    }
+
+    bool failed() const { return !m_errors.empty(); }
+
+    // FieldReader
+    void error(const std::string& message) override { addError(m_file, currentPointer(), message); }
+    void enter(const std::string& token) override { m_path.push_back(escapePointerToken(token)); }
+    void leave() override { m_path.pop_back(); }
+    ObjectRef object(std::string_view reference) override {
+        Object* o = lookupObject(reference);
+        return o ? o->ref() : ObjectRef();
+    }
+    Component* component(std::string_view reference) override {
+        const auto colon = reference.rfind(':');
+        if (reference.empty() || reference[0] != '@' || colon == std::string_view::npos) {
+            error("expected a component reference \"@id:Type\", found \"" + std::string(reference) + "\"");
+            return nullptr;
+        }
+        Object* o = lookupObject(reference.substr(0, colon));
+        if (!o) return nullptr;
+        const std::string typeName(reference.substr(colon + 1));
+        const TypeInfo* wanted = TypeRegistry::find(typeName);
+        if (!wanted) {
+            error("unknown component type \"" + typeName + "\" in \"" + std::string(reference) + "\"");
+            return nullptr;
+        }
+        for (auto& c : o->components())
+            if (c->type().isA(*wanted)) return c.get();
+        error("object \"" + std::string(reference.substr(1, colon - 1)) + "\" has no " + typeName + " component");
+        return nullptr;
+    }
+    bool assetExists(int kind, const std::string& path) override {
+        return m_loader.m_assets.exists(static_cast<AssetKind>(kind), path);
+    }
+
+    Object* buildTemplateFile(const fs::path& path, const std::string& displayName, Scope& scope) {
+        if (std::find(m_templateStack.begin(), m_templateStack.end(), path) != m_templateStack.end()) {
+            addError(path.string(), "", "template \"" + displayName + "\" includes itself");
+            return nullptr;
+        }
+        const json* document = m_loader.cached(path, m_errors);
+        if (!document) return nullptr;
+        const std::string file = path.string();
+        if (std::string(kindOf(*document)) != "template") {
+            addError(file, "/kind", "expected \"template\"");
+            return nullptr;
+        }
+        if (!checkKeys(*document, {"kind", "root", "comment"}, file, "")) return nullptr;
+        if (!document->contains("root")) {
+            addError(file, "", "a template needs a \"root\" object");
+            return nullptr;
+        }
+        m_templateStack.push_back(path);
+        Object* root = buildObject((*document)["root"], file, "/root", scope, nullptr);
+        m_templateStack.pop_back();
+        return root;
+    }
+
+    void addError(const std::string& file, const std::string& pointer, const std::string& message) {
+        m_errors.push_back({file, pointer, message});
+    }
+
+private:
+    struct PendingFields {
+        Component* component;
+        const json* fields;  // an object whose keys are field names
+        std::string file;
+        std::string pointer;
+        Scope* scope;
+        std::set<std::string> skip;  // "type", "enabled"
+    };
+
+    std::string currentPointer() const {
+        std::string out = m_basePointer;
+        for (auto& t : m_path) out += "/" + t;
+        return out;
+    }
+
+    Object* lookupObject(std::string_view reference) {
+        if (reference.size() < 2 || reference[0] != '@') {
+            error("expected an object reference \"@id\", found \"" + std::string(reference) + "\"");
+            return nullptr;
+        }
+        const std::string id(reference.substr(1));
+        auto it = m_scope->find(id);
+        if (it == m_scope->end()) {
+            error("no object with id \"" + id + "\"");
+            return nullptr;
+        }
+        return it->second;
+    }
+
+    bool checkKeys(const json& node, std::initializer_list<const char*> allowed, const std::string& file,
+                   const std::string& pointer) {
+        if (!node.is_object()) {
+            addError(file, pointer, "expected an object, found " + describeJson(node));
+            return false;
+        }
+        bool ok = true;
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            bool known = false;
+            for (const char* a : allowed) known = known || it.key() == a;
+            if (!known) {
+                addError(file, pointer + "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+                ok = false;
+            }
+        }
+        return ok;
+    }
+
+    template <class T>
+    bool readValue(const json& node, const char* key, T& out, const std::string& file, const std::string& pointer) {
+        if (!node.contains(key)) return true;
+        m_file = file;
+        m_basePointer = pointer + "/" + key;
+        m_path.clear();
+        return FieldCodec<T>::read(node[key], out, *this);
+    }
+
+    void readTransform(const json& node, Object& object, const std::string& file, const std::string& pointer) {
+        if (!checkKeys(node, {"position", "rotation", "scale"}, file, pointer)) return;
+        glm::vec3 position = object.transform().localPosition();
+        glm::quat rotation = object.transform().localRotation();
+        glm::vec3 scale = object.transform().localScale();
+        if (readValue(node, "position", position, file, pointer)) object.transform().setLocalPosition(position);
+        if (readValue(node, "rotation", rotation, file, pointer)) object.transform().setLocalRotation(rotation);
+        if (readValue(node, "scale", scale, file, pointer)) object.transform().setLocalScale(scale);
+    }
+
+    // Name, tag, active and transform, shared by objects and template instances.
+    void readCommon(const json& node, Object& object, const std::string& file, const std::string& pointer) {
+        std::string name = object.name(), tag = object.tag();
+        bool active = object.activeSelf();
+        if (readValue(node, "name", name, file, pointer)) object.setName(name);
+        if (readValue(node, "tag", tag, file, pointer)) object.setTag(tag);
+        if (readValue(node, "active", active, file, pointer)) object.setActive(active);
+        if (node.contains("transform")) readTransform(node["transform"], object, file, pointer + "/transform");
+    }
+
+    bool registerId(const json& node, Object& object, const std::string& file, const std::string& pointer,
+                    Scope& scope, std::string* idOut) {
+        if (!node.contains("id")) return true;
+        if (!node["id"].is_string() || !validId(node["id"].get<std::string>())) {
+            addError(file, pointer + "/id", "expected an id of letters, digits, '_', '-' or '.', found " +
+                                                describeJson(node["id"]));
+            return false;
+        }
+        const std::string id = node["id"].get<std::string>();
+        if (!scope.emplace(id, &object).second) {
+            addError(file, pointer + "/id", "duplicate id \"" + id + "\"");
+            return false;
+        }
+        if (idOut) *idOut = id;
+        return true;
+    }
+
+    Object* buildObject(const json& node, const std::string& file, const std::string& pointer, Scope& scope,
+                        Object* parent) {
+        if (node.is_object() && node.contains("template")) return buildInstance(node, file, pointer, scope, parent);
+        if (!checkKeys(node, {"id", "name", "tag", "active", "transform", "components", "children", "comment"}, file,
+                       pointer))
+            return nullptr;
+        if (!node.contains("name")) {
+            addError(file, pointer, "an object needs a \"name\"");
+            return nullptr;
+        }
+        Object& object = m_loader.m_world.createDetachedObject("");
+        if (parent) m_loader.m_world.attach(object, parent);
+        else created.push_back(&object);
+        registerId(node, object, file, pointer, scope, nullptr);
+        readCommon(node, object, file, pointer);
+
+        if (node.contains("components")) {
+            const json& list = node["components"];
+            if (!list.is_array()) {
+                addError(file, pointer + "/components", "expected a list of components, found " + describeJson(list));
+            } else {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    buildComponent(list[i], object, file, pointer + "/components/" + std::to_string(i), scope);
+            }
+        }
+        if (node.contains("children")) buildList(node["children"], file, pointer + "/children", scope, &object, nullptr);
+        return &object;
+    }
+
+    void buildComponent(const json& node, Object& object, const std::string& file, const std::string& pointer,
+                        Scope& scope) {
+        if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
+            addError(file, pointer, "expected a component {\"type\": \"Name\", ...fields}, found " + describeJson(node));
+            return;
+        }
+        const std::string typeName = node["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::find(typeName);
+        if (!type) {
+            addError(file, pointer + "/type", "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        Component& component = object.addComponent(*type);
+        bool enabled = true;
+        if (readValue(node, "enabled", enabled, file, pointer)) component.setEnabled(enabled);
+        m_pendingFields.push_back({&component, &node, file, pointer, &scope, {"type", "enabled"}});
+    }
+
+    void readComponentFields(const PendingFields& p) {
+        m_scope = p.scope;
+        m_file = p.file;
+        const TypeInfo& type = p.component->type();
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+            if (p.skip.count(it.key())) continue;
+            m_basePointer = p.pointer + "/" + escapePointerToken(it.key());
+            m_path.clear();
+            const TypeInfo* declaredBy = nullptr;
+            const FieldInfo* field = type.findField(it.key(), &declaredBy);
+            if (!field) {
+                error("unknown field \"" + it.key() + "\" of " + type.name);
+                continue;
+            }
+            field->read(declaredBy->self(p.component), it.value(), *this);
+        }
+    }
+
+    void buildInclude(const json& node, const std::string& file, const std::string& pointer, Scope& scope,
+                      Object* parent, std::vector<Object*>* roots) {
+        if (!checkKeys(node, {"include", "comment"}, file, pointer)) return;
+        if (!node["include"].is_string()) {
+            addError(file, pointer + "/include", "expected a fragment path, found " + describeJson(node["include"]));
+            return;
+        }
+        const std::string name = node["include"].get<std::string>();
+        auto path = m_loader.m_assets.sceneFragment(name);
+        if (!path) {
+            addError(file, pointer + "/include", "no scene fragment \"" + name + "\" under assets/scenes/");
+            return;
+        }
+        if (std::find(m_includeStack.begin(), m_includeStack.end(), *path) != m_includeStack.end()) {
+            addError(file, pointer + "/include", "fragment \"" + name + "\" includes itself");
+            return;
+        }
+        const json* document = m_loader.cached(*path, m_errors);
+        if (!document) return;
+        const std::string fragmentFile = path->string();
+        if (std::string(kindOf(*document)) != "fragment") {
+            addError(fragmentFile, "/kind", "expected \"fragment\"");
+            return;
+        }
+        if (!checkKeys(*document, {"kind", "objects", "comment"}, fragmentFile, "")) return;
+        includedFragments.push_back(fs::weakly_canonical(*path).string());
+        m_includeStack.push_back(*path);
+        buildList(document->value("objects", json::array()), fragmentFile, "/objects", scope, parent, roots);
+        m_includeStack.pop_back();
+    }
+
+    Object* buildInstance(const json& node, const std::string& file, const std::string& pointer, Scope& scope,
+                          Object* parent) {
+        if (!checkKeys(node, {"id", "template", "name", "tag", "active", "transform", "overrides", "comment"}, file,
+                       pointer))
+            return nullptr;
+        const json& ref = node["template"];
+        if (!ref.is_string() || !codecs::validAssetPath(ref.get<std::string>())) {
+            addError(file, pointer + "/template", "expected a template path, found " + describeJson(ref));
+            return nullptr;
+        }
+        const std::string templateName = ref.get<std::string>();
+        auto path = m_loader.m_assets.resolve(AssetKind::Template, templateName);
+        if (!path) {
+            addError(file, pointer + "/template", "no template \"" + templateName + "\" under assets/templates/");
+            return nullptr;
+        }
+        Scope& inner = newScope();
+        Object* root = buildTemplateFile(*path, templateName, inner);
+        if (!root) return nullptr;
+        // The instance takes the place of a plain object in this file.
+        created.erase(std::remove(created.begin(), created.end(), root), created.end());
+        if (parent) m_loader.m_world.attach(*root, parent);
+        else created.push_back(root);
+
+        std::string id;
+        if (!registerId(node, *root, file, pointer, scope, &id)) return root;
+        readCommon(node, *root, file, pointer);
+        if (!id.empty()) {
+            for (auto& [innerId, object] : inner)
+                if (object != root) scope.emplace(id + "/" + innerId, object);
+        }
+        if (node.contains("overrides")) applyOverrides(node["overrides"], *root, inner, file, pointer + "/overrides", scope);
+        return root;
+    }
+
+    // {"innerId": {"name", "tag", "active", "transform", "components": {"Type": {fields}}}}; "" is the root.
+    void applyOverrides(const json& overrides, Object& root, Scope& inner, const std::string& file,
+                        const std::string& pointer, Scope& outer) {
+        if (!overrides.is_object()) {
+            addError(file, pointer, "expected an object of overrides by id, found " + describeJson(overrides));
+            return;
+        }
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            const std::string at = pointer + "/" + escapePointerToken(it.key());
+            Object* target = it.key().empty() ? &root : nullptr;
+            if (!target) {
+                auto found = inner.find(it.key());
+                if (found == inner.end()) {
+                    addError(file, at, "the template has no object with id \"" + it.key() + "\"");
+                    continue;
+                }
+                target = found->second;
+            }
+            const json& o = it.value();
+            if (!checkKeys(o, {"name", "tag", "active", "transform", "components"}, file, at)) continue;
+            readCommon(o, *target, file, at);
+            if (!o.contains("components")) continue;
+            if (!o["components"].is_object()) {
+                addError(file, at + "/components", "expected an object of fields by component type");
+                continue;
+            }
+            for (auto c = o["components"].begin(); c != o["components"].end(); ++c) {
+                const std::string cat = at + "/components/" + escapePointerToken(c.key());
+                Component* component = target->getComponent(c.key());
+                if (!component) {
+                    addError(file, cat, "the object has no " + c.key() + " component");
+                    continue;
+                }
+                if (!c.value().is_object()) {
+                    addError(file, cat, "expected an object of fields, found " + describeJson(c.value()));
+                    continue;
+                }
+                std::set<std::string> skip;
+                if (c.value().contains("enabled")) {
+                    bool enabled = component->enabled();
+                    if (readValue(c.value(), "enabled", enabled, file, cat)) component->setEnabled(enabled);
+                    skip.insert("enabled");
+                }
+                m_pendingFields.push_back({component, &c.value(), file, cat, &outer, skip});
+            }
+        }
+    }
+
+    SceneLoader& m_loader;
+    std::vector<LoadError>& m_errors;
+    std::deque<Scope> m_scopes;
+    std::vector<PendingFields> m_pendingFields;
+    std::vector<fs::path> m_includeStack;
+    std::vector<fs::path> m_templateStack;
+    Scope* m_scope = nullptr;
+    std::string m_file;
+    std::string m_basePointer;
+    std::vector<std::string> m_path;
+
+    friend class SceneLoader;
+};
+
+SceneLoader::SceneLoader(World& world, const AssetRegistry& assets) : m_world(world), m_assets(assets) {}
+SceneLoader::~SceneLoader() = default;
+
+std::optional<ParsedFile> SceneLoader::readFile(const fs::path& path, std::vector<LoadError>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back({path.string(), "", "cannot be read"});
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    try {
+        return ParsedFile{path, json::parse(text)};
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into a line and column a person can find.
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
+        errors.push_back({path.string(), "",
+                          "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                              what});
+        return std::nullopt;
+    }
+}
+
+const json* SceneLoader::cached(const fs::path& path, std::vector<LoadError>& errors) {
+    auto it = m_fileCache.find(path);
+    if (it != m_fileCache.end()) return &it->second;
+    auto parsed = readFile(path, errors);
+    if (!parsed) return nullptr;
+    return &m_fileCache.emplace(path, std::move(parsed->document)).first->second;
+}
+
+std::optional<ParsedFile> SceneLoader::parseScene(const std::string& name, std::vector<LoadError>& errors) {
+    if (!World::isPlainIdentifier(name)) {
+        errors.push_back({name, "", "a scene name must be a plain identifier"});
+        return std::nullopt;
+    }
+    auto path = m_assets.sceneFile(name);
+    if (!path) {
+        errors.push_back({"scenes/" + name + ".json", "", "no such scene under the asset folders"});
+        return std::nullopt;
+    }
+    return readFile(*path, errors);
+}
+
+void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments) {
+    Build b(*this, build.errors);
+    const std::string file = scene.path.string();
+    const json& doc = scene.document;
+    if (std::string(kindOf(doc)) != "scene") {
+        b.addError(file, "/kind", "expected \"scene\"");
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "kind" && it.key() != "objects" && it.key() != "comment")
+            b.addError(file, "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+    }
+    Build::Scope& scope = b.newScope();
+    std::vector<Object*> roots;
+    b.buildList(doc.value("objects", json::array()), file, "/objects", scope, nullptr, &roots);
+    b.resolve();
+    if (includedFragments)
+        includedFragments->insert(includedFragments->end(), b.includedFragments.begin(), b.includedFragments.end());
+    if (b.failed()) {
+        for (Object* o : b.created) m_world.discardDetached(*o);
+        return;
+    }
+    build.roots = std::move(roots);
+}
+
+Object* SceneLoader::instantiateTemplate(const std::string& path, std::vector<LoadError>& errors) {
+    auto file = m_assets.resolve(AssetKind::Template, path);
+    if (!file) {
+        errors.push_back({"templates/" + path + ".json", "", "no such template under the asset folders"});
+        return nullptr;
+    }
+    Build b(*this, errors);
+    Object* root = b.buildTemplateFile(*file, path, b.newScope());
+    b.resolve();
+    if (b.failed()) {
+        for (Object* o : b.created) m_world.discardDetached(*o);
+        return nullptr;
+    }
+    return root;
+}
+
+std::vector<LoadError> SceneLoader::check(const fs::path& file, std::vector<std::string>* includedFragments) {
+    std::vector<LoadError> errors;
+    auto parsed = readFile(file, errors);
+    if (!parsed) return errors;
+    const std::string kind = kindOf(parsed->document);
+    if (kind == "scene") {
+        SceneBuild build;
+        buildScene(*parsed, build, includedFragments);
+        for (Object* root : build.roots) m_world.discardDetached(*root);
+        errors = std::move(build.errors);
+    } else if (kind == "template") {
+        Build b(*this, errors);
+        Object* root = b.buildTemplateFile(file, file.stem().string(), b.newScope());
+        b.resolve();
+        for (Object* o : b.created) m_world.discardDetached(*o);
+        (void)root;
+    } else if (kind == "fragment") {
+        // Checked through the scenes that include it.
+    } else {
+        errors.push_back({file.string(), "/kind", "expected \"scene\", \"fragment\" or \"template\""});
+    }
+    return errors;
+}
+
+}  // namespace engine

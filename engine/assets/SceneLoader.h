@@ -1,0 +1,70 @@
+#pragma once
+// Builds objects from scene, fragment and template files through the
+// registration blocks. docs/scene-format.md describes the format. Loading
+// never half-succeeds: a file with any error builds nothing and every error
+// is reported with the file, the JSON pointer and what was expected.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class AssetRegistry;
+class Object;
+class World;
+
+struct LoadError {
+    std::string file;
+    std::string pointer;  // JSON pointer into the file, "" for the whole file
+    std::string message;
+    std::string text() const;  // "file: /objects/0/name: expected a string, found 3"
+};
+
+// A scene built into detached objects, waiting to replace the loaded one.
+struct SceneBuild {
+    std::string sceneName;
+    std::vector<Object*> roots;
+    std::vector<LoadError> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+// A parsed file: its JSON and where it came from.
+struct ParsedFile {
+    std::filesystem::path path;
+    nlohmann::json document;
+};
+
+class SceneLoader {
+public:
+    SceneLoader(World& world, const AssetRegistry& assets);
+    ~SceneLoader();
+
+    // Reads and parses a file; on failure an error with the line and column.
+    static std::optional<ParsedFile> readFile(const std::filesystem::path& path, std::vector<LoadError>& errors);
+
+    // Finds and parses a scene by name (first half of a load).
+    std::optional<ParsedFile> parseScene(const std::string& name, std::vector<LoadError>& errors);
+    // Builds a parsed scene into detached objects (second half). On error nothing is left behind.
+    // `includedFragments` collects the fragment files the scene pulls in.
+    void buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments = nullptr);
+    // Builds an instance of templates/PATH.json, detached; null (and errors) on failure.
+    Object* instantiateTemplate(const std::string& path, std::vector<LoadError>& errors);
+
+    // Validates one file as a scene or a template without running anything;
+    // fragments are checked through the scenes that include them.
+    std::vector<LoadError> check(const std::filesystem::path& file, std::vector<std::string>* includedFragments);
+
+private:
+    class Build;
+    const nlohmann::json* cached(const std::filesystem::path& path, std::vector<LoadError>& errors);
+    World& m_world;
+    const AssetRegistry& m_assets;
+    std::map<std::filesystem::path, nlohmann::json> m_fileCache;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "engine/core/Object.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+Object::Object(World& world, std::string name) : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
+
+Object::~Object() = default;
+
+void Object::setActive(bool active) {
+    if (m_activeSelf == active) return;
+    m_activeSelf = active;
+    if (!m_dying) m_world->updateActivation(*this);
+}
+
+std::string Object::path() const {
+    std::string out = m_name;
+    for (const Transform* t = m_transform.parent(); t; t = t->parent()) out = t->object().name() + "/" + out;
+    return out;
+}
+
+Component& Object::attach(std::unique_ptr<Component> component, const TypeInfo* type) {
+    Component& c = *component;
+    m_components.push_back(std::move(component));
+    m_world->registerComponent(c, *this, type ? type : &TypeRegistry::infoFor(typeid(c)));
+    return c;
+}
+
+Component& Object::addComponent(const TypeInfo& type) { return attach(type.create(), &type); }
+
+Component* Object::getComponent(std::string_view typeName) const {
+    const TypeInfo* wanted = TypeRegistry::find(typeName);
+    for (auto& c : m_components) {
+        if (c->isDestroyed()) continue;
+        if (wanted ? c->type().isA(*wanted) : c->typeName() == typeName) return c.get();
+    }
+    return nullptr;
+}
+
+}  // namespace engine

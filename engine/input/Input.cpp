@@ -1,0 +1,127 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+const Input::ButtonState* Input::find(const ButtonMap& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+float Input::axis(std::string_view name) const {
+    auto it = m_axes.find(name);
+    return it == m_axes.end() ? 0.0f : it->second;
+}
+
+bool Input::button(std::string_view name) const {
+    auto* s = find(m_buttons, name);
+    return s && s->held;
+}
+bool Input::buttonDown(std::string_view name) const {
+    auto* s = find(m_buttons, name);
+    return s && s->downFrame == m_frame && m_frame != 0;
+}
+bool Input::buttonUp(std::string_view name) const {
+    auto* s = find(m_buttons, name);
+    return s && s->upFrame == m_frame && m_frame != 0;
+}
+bool Input::key(std::string_view name) const {
+    auto* s = find(m_keys, name);
+    return s && s->held;
+}
+bool Input::keyDown(std::string_view name) const {
+    auto* s = find(m_keys, name);
+    return s && s->downFrame == m_frame && m_frame != 0;
+}
+bool Input::keyUp(std::string_view name) const {
+    auto* s = find(m_keys, name);
+    return s && s->upFrame == m_frame && m_frame != 0;
+}
+
+void Input::setAxis(std::string_view name, float value) {
+    auto it = m_axes.find(name);
+    if (it == m_axes.end()) m_axes.emplace(std::string(name), std::clamp(value, -1.0f, 1.0f));
+    else it->second = std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::press(ButtonMap& map, std::string_view name, bool held, std::uint64_t frame) {
+    auto it = map.find(name);
+    if (it == map.end()) it = map.emplace(std::string(name), ButtonState{}).first;
+    ButtonState& s = it->second;
+    if (held && !s.held) s.downFrame = frame;
+    if (!held && s.held) s.upFrame = frame;
+    s.held = held;
+}
+
+void Input::setButton(std::string_view name, bool held) { press(m_buttons, name, held, m_frame); }
+void Input::setKey(std::string_view name, bool held) { press(m_keys, name, held, m_frame); }
+
+void Input::beginTouch(int id, glm::vec2 position) {
+    m_touches.push_back({id, position, {0, 0}, TouchPhase::Began});
+    m_pointer = position;
+}
+
+void Input::moveTouch(int id, glm::vec2 position) {
+    for (auto& t : m_touches) {
+        if (t.id == id) {
+            t.deltaPosition = position - t.position;
+            t.position = position;
+            t.phase = TouchPhase::Moved;
+        }
+    }
+    m_pointer = position;
+}
+
+void Input::endTouch(int id, glm::vec2 position, bool cancelled) {
+    for (auto& t : m_touches) {
+        if (t.id == id) {
+            t.deltaPosition = position - t.position;
+            t.position = position;
+            t.phase = cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
+        }
+    }
+    m_pointer = position;
+}
+
+void Input::beginFrame(std::uint64_t frame) {
+    m_frame = frame;
+    // Ended touches were visible for one frame; the rest become stationary until moved.
+    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
+                                   [](const Touch& t) {
+                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+                                   }),
+                    m_touches.end());
+    for (auto& t : m_touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0, 0};
+    }
+}
+
+void ScriptedInput::setAxis(std::string name, float value) {
+    m_queued.push_back([name = std::move(name), value](Input& in) { in.setAxis(name, value); });
+}
+void ScriptedInput::setButton(std::string name, bool held) {
+    m_queued.push_back([name = std::move(name), held](Input& in) { in.setButton(name, held); });
+}
+void ScriptedInput::setKey(std::string name, bool held) {
+    m_queued.push_back([name = std::move(name), held](Input& in) { in.setKey(name, held); });
+}
+void ScriptedInput::beginTouch(int id, glm::vec2 position) {
+    m_queued.push_back([=](Input& in) { in.beginTouch(id, position); });
+}
+void ScriptedInput::moveTouch(int id, glm::vec2 position) {
+    m_queued.push_back([=](Input& in) { in.moveTouch(id, position); });
+}
+void ScriptedInput::endTouch(int id, glm::vec2 position) {
+    m_queued.push_back([=](Input& in) { in.endTouch(id, position); });
+}
+
+void ScriptedInput::poll(Input& input) {
+    if (m_queued.empty()) return;
+    auto queued = std::move(m_queued);
+    m_queued.clear();
+    for (auto& apply : queued) apply(input);
+}
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+// What the player is doing this frame: named axes and buttons (the touch
+// controls' "Horizontal", "Vertical", "Sprint", ...), keys by name ("Back",
+// "T", "N", "Space", ...), touches and a pointer. Input sources write into it
+// once per frame at the input step; components only read it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+struct Touch {
+    int id = 0;
+    glm::vec2 position{0.0f};  // screen pixels, origin at the bottom left
+    glm::vec2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // Reading.
+    float axis(std::string_view name) const;
+    bool button(std::string_view name) const;      // held
+    bool buttonDown(std::string_view name) const;  // went down this frame
+    bool buttonUp(std::string_view name) const;    // went up this frame
+    bool key(std::string_view name) const;
+    bool keyDown(std::string_view name) const;
+    bool keyUp(std::string_view name) const;
+    const std::vector<Touch>& touches() const { return m_touches; }
+    glm::vec2 pointerPosition() const { return m_pointer; }
+    std::uint64_t frame() const { return m_frame; }
+
+    // Writing, for input sources.
+    void setAxis(std::string_view name, float value);
+    void setButton(std::string_view name, bool held);
+    void setKey(std::string_view name, bool held);
+    void setPointer(glm::vec2 position) { m_pointer = position; }
+    void beginTouch(int id, glm::vec2 position);
+    void moveTouch(int id, glm::vec2 position);
+    void endTouch(int id, glm::vec2 position, bool cancelled = false);
+
+    // Called by the world at the input step: starts frame `frame`, drops ended touches.
+    void beginFrame(std::uint64_t frame);
+
+private:
+    struct ButtonState {
+        bool held = false;
+        std::uint64_t downFrame = 0;
+        std::uint64_t upFrame = 0;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using ButtonMap = std::unordered_map<std::string, ButtonState, StringHash, std::equal_to<>>;
+    static void press(ButtonMap& map, std::string_view name, bool held, std::uint64_t frame);
+    static const ButtonState* find(const ButtonMap& map, std::string_view name);
+
+    std::unordered_map<std::string, float, StringHash, std::equal_to<>> m_axes;
+    ButtonMap m_buttons;
+    ButtonMap m_keys;
+    std::vector<Touch> m_touches;
+    glm::vec2 m_pointer{0.0f};
+    std::uint64_t m_frame = 0;
+};
+
+// A source of input polled once per frame (the window, the script harness).
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void poll(Input& input) = 0;
+};
+
+// Input queued by code and applied at the next input step: the harness and tests use it.
+class ScriptedInput final : public InputSource {
+public:
+    void setAxis(std::string name, float value);
+    void setButton(std::string name, bool held);
+    void setKey(std::string name, bool held);
+    void beginTouch(int id, glm::vec2 position);
+    void moveTouch(int id, glm::vec2 position);
+    void endTouch(int id, glm::vec2 position);
+    void poll(Input& input) override;
+
+private:
+    std::vector<std::function<void(Input&)>> m_queued;
+};
+
+}  // namespace engine
