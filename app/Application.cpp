@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Harness.h"
+#include "app/Services.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -50,6 +51,7 @@ int runHeadless(const Options& options) {
         for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it)
             world.assets().addRootFront(*it);
         world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
+        installServices(world, options, dataDir);
         for (const auto& s : options.settings) {
             if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));
             else world.settings().setFloat(s.key, std::get<float>(s.value));

@@ -115,7 +115,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             double s;
             if (!value(v) || !parseDouble(v, s) || s <= 0 || s > 1)
                 return fail("--frame-time needs seconds above 0 and at most 1");
-            o.frameTime = static_cast<float>(s);
+            o.frameTime = s;
         } else if (a == "--script") {
             if (!value(v)) return fail("--script needs a file");
             o.script = fs::path(v);

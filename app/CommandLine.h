@@ -23,7 +23,7 @@ struct Options {
     std::string scene = "splash";
     std::optional<double> seconds;
     std::optional<std::uint64_t> frames;
-    float frameTime = 1.0f / 60.0f;
+    double frameTime = 1.0 / 60.0;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> settingsFile;
     std::optional<std::filesystem::path> dataDir;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <new>
 
+#include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"

@@ -18,8 +18,10 @@ namespace engine {
 class Object;
 class Transform;
 class World;
-struct Contact;
-struct Collision;
+struct Contact;      // engine/physics
+struct Collision;    // engine/physics
+struct Collision2D;  // engine/physics (interface rectangles)
+struct PointerEvent; // engine/ui
 
 class Component {
 public:
@@ -76,6 +78,15 @@ public:
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onCollisionStay(const Collision&) {}
     virtual void onCollisionExit(const Collision&) {}
+    virtual void onCollisionEnter2D(const Collision2D&) {}
+    // Pointer events routed to this object's interface element (hold buttons, drag handles).
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onPointerClick(const PointerEvent&) {}
+    virtual void onPointerDrag(const PointerEvent&) {}
+    // The app went to the background (true) or came back (false); it gained or lost focus.
+    virtual void onApplicationPause(bool /*paused*/) {}
+    virtual void onApplicationFocus(bool /*focused*/) {}
 
     std::uint32_t slotIndex() const { return m_slotIndex; }
     std::uint32_t generation() const { return m_generation; }

@@ -3,6 +3,8 @@
 // tweens, rendering). The world calls each system at its fixed place in the
 // frame; systems are called in the order they were added.
 
+#include <memory>
+
 namespace engine {
 
 class World;
@@ -21,5 +23,12 @@ public:
     // Just before the objects of a scene are destroyed for a scene load.
     virtual void sceneUnloading(World&) {}
 };
+
+// Every world gets one instance of each registered system, in `order`
+// (physics 100, navigation 200, animation 300, tweens 400, render 900).
+// A module registers its system from its own file:
+//   static const bool registered = engine::registerSystem(100, [](World& w) { ... });
+using SystemFactory = std::unique_ptr<EngineSystem> (*)(World&);
+bool registerSystem(int order, SystemFactory factory);
 
 }  // namespace engine

@@ -10,6 +10,7 @@ namespace engine {
 class Time {
 public:
     static constexpr float kFixedDeltaTime = 0.02f;
+    static constexpr double kFixedStep = 0.02;  // the same step, kept exact for the clock
     static constexpr float kDefaultHeadlessFrameTime = 1.0f / 60.0f;
 
     double time() const { return m_inFixedStep ? m_fixedTime : m_time; }
@@ -31,7 +32,6 @@ private:
     double m_time = 0.0;
     double m_fixedTime = 0.0;
     double m_unscaledTime = 0.0;
-    double m_fixedAccumulator = 0.0;
     float m_deltaTime = 0.0f;
     float m_unscaledDeltaTime = 0.0f;
     float m_timeScale = 1.0f;

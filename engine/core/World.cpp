@@ -55,6 +55,21 @@ void Time::setTimeScale(float scale) {
     m_timeScale = scale;
 }
 
+namespace {
+std::vector<std::pair<int, SystemFactory>>& systemFactories() {
+    static std::vector<std::pair<int, SystemFactory>> factories;
+    return factories;
+}
+}  // namespace
+
+bool registerSystem(int order, SystemFactory factory) {
+    auto& factories = systemFactories();
+    factories.emplace_back(order, factory);
+    std::stable_sort(factories.begin(), factories.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
+}
+
 World* World::current() { return g_current; }
 
 std::uint32_t World::nextGeneration() {
@@ -68,6 +83,8 @@ World::World() : m_settings(std::make_unique<SettingsStore>()), m_assets(std::ma
     m_deferred.reserve(64);
     m_endOfFrame.reserve(64);
     m_endOfFrameRunning.reserve(64);
+    for (auto& [order, factory] : systemFactories())
+        if (auto system = factory(*this)) m_systems.push_back(std::move(system));
 }
 
 World::~World() {
@@ -451,15 +468,16 @@ void World::runList(std::vector<Component*>& list, const char* hookName, Hook ho
 // ---------------------------------------------------------------------------
 // The frame
 
-void World::step(float frameSeconds) {
-    if (!std::isfinite(frameSeconds) || frameSeconds < 0.0f) frameSeconds = 0.0f;
+void World::step(double frameSeconds) {
+    if (!std::isfinite(frameSeconds) || frameSeconds < 0.0) frameSeconds = 0.0;
 
     // 1. Clock.
     ++m_time.m_frameCount;
-    m_time.m_unscaledDeltaTime = frameSeconds;
-    m_time.m_deltaTime = frameSeconds * m_time.m_timeScale;
+    const double scaled = frameSeconds * m_time.m_timeScale;
+    m_time.m_unscaledDeltaTime = static_cast<float>(frameSeconds);
+    m_time.m_deltaTime = static_cast<float>(scaled);
     m_time.m_unscaledTime += frameSeconds;
-    m_time.m_time += m_time.m_deltaTime;
+    m_time.m_time += scaled;
 
     // 2. Input.
     m_input.beginFrame(m_time.m_frameCount);
@@ -500,16 +518,14 @@ void World::step(float frameSeconds) {
 }
 
 void World::runFixedSteps() {
-    m_time.m_fixedAccumulator += m_time.m_deltaTime;
-    while (m_time.m_fixedAccumulator + kTimeEpsilon >= Time::kFixedDeltaTime) {
-        m_time.m_fixedAccumulator -= Time::kFixedDeltaTime;
-        m_time.m_fixedTime += Time::kFixedDeltaTime;
+    // Fixed steps follow game time: as many 0.02 s steps as fit since the last one.
+    while (m_time.m_time - m_time.m_fixedTime + kTimeEpsilon >= Time::kFixedStep) {
+        m_time.m_fixedTime += Time::kFixedStep;
         m_time.m_inFixedStep = true;
         runList(m_fixedList, "onFixedUpdate", [](Component* c) { c->onFixedUpdate(); });
         for (auto& system : m_systems) system->fixedStep(*this, Time::kFixedDeltaTime);
         m_time.m_inFixedStep = false;
     }
-    if (m_time.m_fixedAccumulator < 0.0) m_time.m_fixedAccumulator = 0.0;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,7 @@ public:
 
     // --- Frame ---------------------------------------------------------------
     // Advances one frame by `frameSeconds` of real time (scaled by the time scale for game time).
-    void step(float frameSeconds);
+    void step(double frameSeconds);
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
     Input& input() { return m_input; }
