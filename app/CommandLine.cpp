@@ -31,6 +31,8 @@ Options:
   --print-settings       print the settings store as JSON on standard output at exit
   --print-log            print every log line on standard output at exit
   --verbose              show info and debug lines on the console
+  --offline              the network reads as unreachable
+  --services-config FILE the local ad, consent and analytics settings (default assets/config/services.json)
 
 check [PATH ...]         validate every scene and template under the shipped assets,
                          or under each PATH (an asset folder or a single file)
@@ -98,7 +100,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--print-settings") o.printSettings = true;
         else if (a == "--print-log") o.printLog = true;
         else if (a == "--verbose") o.verbose = true;
-        else if (a == "--scene") {
+        else if (a == "--offline") o.offline = true;
+        else if (a == "--services-config") {
+            if (!value(v)) return fail("--services-config needs a file");
+            o.servicesConfig = fs::path(v);
+        } else if (a == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             o.scene = v;
         } else if (a == "--seconds") {

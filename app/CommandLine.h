@@ -32,6 +32,8 @@ struct Options {
     bool printSettings = false;
     bool printLog = false;
     bool verbose = false;
+    bool offline = false;                                  // the network reads as unreachable
+    std::optional<std::filesystem::path> servicesConfig;  // default assets/config/services.json
 };
 
 struct ParsedCommandLine {
