@@ -40,6 +40,13 @@ bool validId(const std::string& id) {
     return true;
 }
 
+// The list under "objects", by reference: the loader keeps pointers into the document until it is done.
+const json& objectsOf(const json& document) {
+    static const json empty = json::array();
+    auto it = document.find("objects");
+    return it == document.end() ? empty : *it;
+}
+
 const char* kindOf(const json& document) {
     if (!document.is_object() || !document.contains("kind") || !document["kind"].is_string()) return "";
     const auto& k = document["kind"].get_ref<const std::string&>();
@@ -334,7 +341,7 @@ private:
         if (!checkKeys(*document, {"kind", "objects", "comment"}, fragmentFile, "")) return;
         includedFragments.push_back(fs::weakly_canonical(*path).string());
         m_includeStack.push_back(*path);
-        buildList(document->value("objects", json::array()), fragmentFile, "/objects", scope, parent, roots);
+        buildList(objectsOf(*document), fragmentFile, "/objects", scope, parent, roots);
         m_includeStack.pop_back();
     }
 
@@ -450,21 +457,11 @@ std::optional<ParsedFile> SceneLoader::readFile(const fs::path& path, std::vecto
     try {
         return ParsedFile{path, json::parse(text)};
     } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
+        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line L, column C: ...".
         std::string what = e.what();
-        if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
-        errors.push_back({path.string(), "",
-                          "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                              what});
+        if (auto pos = what.find("parse error at "); pos != std::string::npos) what = what.substr(pos + 15);
+        else if (auto pos2 = what.find("parse error"); pos2 != std::string::npos) what = what.substr(pos2);
+        errors.push_back({path.string(), "", "invalid JSON at " + what});
         return std::nullopt;
     }
 }
@@ -504,7 +501,7 @@ void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::ve
     }
     Build::Scope& scope = b.newScope();
     std::vector<Object*> roots;
-    b.buildList(doc.value("objects", json::array()), file, "/objects", scope, nullptr, &roots);
+    b.buildList(objectsOf(doc), file, "/objects", scope, nullptr, &roots);
     b.resolve();
     if (includedFragments)
         includedFragments->insert(includedFragments->end(), b.includedFragments.begin(), b.includedFragments.end());
