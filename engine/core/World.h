@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets/AssetRegistry.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Component.h"
 #include "engine/core/EngineSystem.h"
@@ -28,7 +29,6 @@
 namespace engine {
 
 class SettingsStore;
-class AssetRegistry;
 class SceneLoadOperation;
 struct SceneBuild;
 struct ParsedFile;
