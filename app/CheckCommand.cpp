@@ -51,7 +51,7 @@ int checkPath(const fs::path& path, bool verbose, std::size_t& errorCount, std::
     } else {
         for (auto& f : jsonFilesUnder(path / "scenes")) files.push_back(f);
         for (auto& f : jsonFilesUnder(path / "templates")) files.push_back(f);
-        if (files.empty()) {
+        if (files.empty() && !fs::is_directory(path / "scenes", ec) && !fs::is_directory(path / "templates", ec)) {
             std::fprintf(stderr, "%s: holds no scenes/ or templates/ files to check\n", path.string().c_str());
             ++errorCount;
             return 0;
