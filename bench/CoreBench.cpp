@@ -24,6 +24,13 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -41,13 +48,13 @@ VELMORRA_REGISTER(BenchTicker) {
 
 void populate(engine::World& world, int count) {
     for (int i = 0; i < count; ++i) world.createObject("ticker").addComponent<BenchTicker>();
-    world.step(1.0f / 60.0f);  // starts everything and merges the frame lists
+    world.step(1.0 / 60.0);  // starts everything and merges the frame lists
 }
 
 void BM_FrameWith10kUpdatingComponents(benchmark::State& state) {
     engine::World world;
     populate(world, 10000);
-    for (auto _ : state) world.step(1.0f / 60.0f);
+    for (auto _ : state) world.step(1.0 / 60.0);
     state.counters["ns_per_component"] =
         benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -57,11 +64,11 @@ BENCHMARK(BM_FrameWith10kUpdatingComponents)->Unit(benchmark::kMicrosecond);
 void BM_SteadyFrameAllocations(benchmark::State& state) {
     engine::World world;
     populate(world, 1000);
-    world.step(1.0f / 60.0f);
+    world.step(1.0 / 60.0);
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         const auto before = g_allocations.load();
-        world.step(1.0f / 60.0f);
+        world.step(1.0 / 60.0);
         allocations += g_allocations.load() - before;
     }
     state.counters["allocations_per_frame"] =
@@ -72,13 +79,23 @@ BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 void BM_100kDelayedCalls(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        engine::World world;
-        auto& ticker = world.createObject("ticker").addComponent<BenchTicker>();
+        auto world = std::make_unique<engine::World>();
+        auto& ticker = world->createObject("ticker").addComponent<BenchTicker>();
+        world->step(1.0 / 60.0);
+        ticker.setEnabled(false);  // time the calls, not the ticker's own update
+        ticker.ticks = 0;
         state.ResumeTiming();
-        for (int i = 0; i < 100000; ++i) ticker.invoke(&BenchTicker::Fire, 0.001f * static_cast<float>(i % 1000));
-        while (world.pendingDelayedCalls() > 0 && world.time().frameCount() < 200) world.step(1.0f / 60.0f);
+        // Spread over one second of game time, as a busy level would.
+        for (int i = 0; i < 100000; ++i) ticker.invoke(&BenchTicker::Fire, 0.00001f * static_cast<float>(i));
+        for (int frame = 0; frame < 61; ++frame) world->step(1.0 / 60.0);
         benchmark::DoNotOptimize(ticker.ticks);
         state.PauseTiming();
+        if (ticker.ticks != 100000) {
+            state.SkipWithError("not every delayed call fired");
+            break;
+        }
+        world.reset();
+        state.ResumeTiming();
     }
     state.counters["ns_per_call"] = benchmark::Counter(100000.0 * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -103,12 +120,17 @@ void BM_Load10kObjectScene(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        engine::World world;
-        world.assets().addRootFront(root);
+        auto world = std::make_unique<engine::World>();
+        world->assets().addRootFront(root);
         state.ResumeTiming();
-        const bool ok = world.loadSceneNow("BenchTown");
-        benchmark::DoNotOptimize(ok);
+        const bool ok = world->loadSceneNow("BenchTown");
         state.PauseTiming();
+        if (!ok || world->objectCount() != 10000) {
+            state.SkipWithError("the town did not load");
+            break;
+        }
+        world.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Load10kObjectScene)->Unit(benchmark::kMillisecond);

@@ -159,11 +159,18 @@ private:
     struct PendingFields {
         Component* component;
         const json* fields;  // an object whose keys are field names
-        std::string file;
+        const std::string* file;
         std::string pointer;
         Scope* scope;
-        std::set<std::string> skip;  // "type", "enabled"
+        bool skipType;  // a component entry: "type" and "enabled" are not fields; an override: only "enabled"
     };
+
+    // File names outlive the functions that read them: pending fields point at them.
+    const std::string& keepFileName(const std::string& file) {
+        for (const auto& f : m_fileNames)
+            if (f == file) return f;
+        return m_fileNames.emplace_back(file);
+    }
 
     std::string currentPointer() const {
         std::string out = m_basePointer;
@@ -293,15 +300,15 @@ private:
         Component& component = object.addComponent(*type);
         bool enabled = true;
         if (readValue(node, "enabled", enabled, file, pointer)) component.setEnabled(enabled);
-        m_pendingFields.push_back({&component, &node, file, pointer, &scope, {"type", "enabled"}});
+        m_pendingFields.push_back({&component, &node, &keepFileName(file), pointer, &scope, true});
     }
 
     void readComponentFields(const PendingFields& p) {
         m_scope = p.scope;
-        m_file = p.file;
+        m_file = *p.file;
         const TypeInfo& type = p.component->type();
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-            if (p.skip.count(it.key())) continue;
+            if (it.key() == "enabled" || (p.skipType && it.key() == "type")) continue;
             m_basePointer = p.pointer + "/" + escapePointerToken(it.key());
             m_path.clear();
             const TypeInfo* declaredBy = nullptr;
@@ -417,13 +424,11 @@ private:
                     addError(file, cat, "expected an object of fields, found " + describeJson(c.value()));
                     continue;
                 }
-                std::set<std::string> skip;
                 if (c.value().contains("enabled")) {
                     bool enabled = component->enabled();
                     if (readValue(c.value(), "enabled", enabled, file, cat)) component->setEnabled(enabled);
-                    skip.insert("enabled");
                 }
-                m_pendingFields.push_back({component, &c.value(), file, cat, &outer, skip});
+                m_pendingFields.push_back({component, &c.value(), &keepFileName(file), cat, &outer, false});
             }
         }
     }
@@ -431,6 +436,7 @@ private:
     SceneLoader& m_loader;
     std::vector<LoadError>& m_errors;
     std::deque<Scope> m_scopes;
+    std::deque<std::string> m_fileNames;
     std::vector<PendingFields> m_pendingFields;
     std::vector<fs::path> m_includeStack;
     std::vector<fs::path> m_templateStack;

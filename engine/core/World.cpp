@@ -202,8 +202,7 @@ void World::discardDetached(Object& object) {
 void World::destroy(Object& object, float delaySeconds) {
     if (object.m_destroyQueued) return;
     if (delaySeconds > 0.0f) {
-        push({m_time.m_time + delaySeconds, m_scheduleSequence++, 0, ItemKind::DestroyObject, false,
-              object.m_slotIndex, object.m_generation, nullptr, nullptr, nullptr});
+        schedule(m_time.m_time + delaySeconds, 0, ItemKind::DestroyObject, object.m_slotIndex, object.m_generation);
         return;
     }
     object.m_destroyQueued = true;
@@ -533,6 +532,22 @@ void World::runFixedSteps() {
 
 void World::push(ScheduledItem item) { m_schedule.push(item); }
 
+void World::schedule(double due, std::uint64_t minimumFrame, ItemKind kind, std::uint32_t index,
+                     std::uint32_t generation, const MethodInfo* method, const TypeInfo* declaredBy,
+                     void (Component::*member)()) {
+    ScheduledItem item;
+    item.due = due;
+    item.sequence = m_scheduleSequence++;
+    item.minimumFrame = minimumFrame;
+    item.index = index;
+    item.generation = generation;
+    item.kind = kind;
+    item.cancelled = false;
+    if (kind == ItemKind::Member) item.member = member;
+    else item.byName = {method, declaredBy};
+    push(item);
+}
+
 void World::invoke(Component& component, std::string_view method, float delaySeconds) {
     const TypeInfo* declaredBy = nullptr;
     const MethodInfo* info = component.type().findMethod(method, &declaredBy);
@@ -546,19 +561,19 @@ void World::invoke(Component& component, std::string_view method, float delaySec
                    " and cannot be called by a delayed call");
         return;
     }
-    push({m_time.m_time + std::max(0.0f, delaySeconds), m_scheduleSequence++, 0, ItemKind::MethodByName, false,
-          component.m_slotIndex, component.m_generation, info, declaredBy, nullptr});
+    schedule(m_time.m_time + std::max(0.0f, delaySeconds), 0, ItemKind::MethodByName, component.m_slotIndex,
+             component.m_generation, info, declaredBy);
 }
 
 void World::invoke(Component& component, void (Component::*method)(), float delaySeconds) {
-    push({m_time.m_time + std::max(0.0f, delaySeconds), m_scheduleSequence++, 0, ItemKind::Member, false,
-          component.m_slotIndex, component.m_generation, nullptr, nullptr, method});
+    schedule(m_time.m_time + std::max(0.0f, delaySeconds), 0, ItemKind::Member, component.m_slotIndex,
+             component.m_generation, nullptr, nullptr, method);
 }
 
 void World::cancelInvoke(Component& component, std::string_view method) {
     for (auto& item : m_schedule.items()) {
         if (item.index != component.m_slotIndex || item.generation != component.m_generation) continue;
-        if (item.kind == ItemKind::MethodByName && (method.empty() || item.method->name == method)) item.cancelled = true;
+        if (item.kind == ItemKind::MethodByName && (method.empty() || item.byName.method->name == method)) item.cancelled = true;
         if (item.kind == ItemKind::Member && method.empty()) item.cancelled = true;
     }
 }
@@ -566,7 +581,7 @@ void World::cancelInvoke(Component& component, std::string_view method) {
 bool World::isInvoking(const Component& component, std::string_view method) const {
     for (auto& item : m_schedule.items()) {
         if (item.cancelled || item.index != component.m_slotIndex || item.generation != component.m_generation) continue;
-        if (item.kind == ItemKind::MethodByName && (method.empty() || item.method->name == method)) return true;
+        if (item.kind == ItemKind::MethodByName && (method.empty() || item.byName.method->name == method)) return true;
         if (item.kind == ItemKind::Member && method.empty()) return true;
     }
     return false;
@@ -599,8 +614,8 @@ void World::runScheduled() {
         switch (item.kind) {
             case ItemKind::MethodByName:
                 if (Component* c = componentAt(item.index, item.generation)) {
-                    const MethodInfo* method = item.method;
-                    const TypeInfo* declaredBy = item.declaredBy;
+                    const MethodInfo* method = item.byName.method;
+                    const TypeInfo* declaredBy = item.byName.declaredBy;
                     guarded(c, method->name.c_str(), [&] { method->call(declaredBy->self(c), MethodArg{}); });
                 }
                 break;
@@ -704,8 +719,7 @@ void World::scheduleRoutineWait(Routine::Handle handle, float seconds, bool endO
         return;
     }
     const float wait = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-    push({m_time.m_time + wait, m_scheduleSequence++, m_time.m_frameCount + 1, ItemKind::RoutineStep, false,
-          promise.slot, promise.generation, nullptr, nullptr, nullptr});
+    schedule(m_time.m_time + wait, m_time.m_frameCount + 1, ItemKind::RoutineStep, promise.slot, promise.generation);
 }
 
 void World::runEndOfFrame() {
@@ -790,13 +804,13 @@ void World::releaseDying(std::vector<Component*>& lone) {
     }
     std::vector<Object*> objects;
     objects.swap(m_dyingObjects);
+    // One pass over the roots: a scene unload releases thousands of them at once.
+    m_roots.erase(std::remove_if(m_roots.begin(), m_roots.end(), [](Object* o) { return o->m_dying; }), m_roots.end());
     for (Object* o : objects) {
         Transform* parent = o->m_transform.m_parent;
         if (parent && !parent->object().m_dying) {
             auto& siblings = parent->m_children;
             siblings.erase(std::find(siblings.begin(), siblings.end(), &o->m_transform));
-        } else if (!parent && o->m_inWorld) {
-            m_roots.erase(std::find(m_roots.begin(), m_roots.end(), o));
         }
         for (auto& c : o->m_components) {
             m_componentSlots[c->m_slotIndex] = {};

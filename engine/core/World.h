@@ -204,17 +204,22 @@ private:
         bool stopRequested = false;
     };
     enum class ItemKind : std::uint8_t { MethodByName, Member, RoutineStep, DestroyObject };
+    // Kept small: the schedule is a binary heap that moves these around.
     struct ScheduledItem {
         double due;
         std::uint64_t sequence;
         std::uint64_t minimumFrame;
+        std::uint32_t index;  // component, object or routine slot
+        std::uint32_t generation;
         ItemKind kind;
         bool cancelled;
-        std::uint32_t index;
-        std::uint32_t generation;
-        const MethodInfo* method;
-        const TypeInfo* declaredBy;
-        void (Component::*member)();
+        union {
+            struct {
+                const MethodInfo* method;
+                const TypeInfo* declaredBy;
+            } byName;
+            void (Component::*member)();
+        };
     };
     struct LaterFirst {
         bool operator()(const ScheduledItem& a, const ScheduledItem& b) const {
@@ -255,6 +260,9 @@ private:
     void replaceScene(SceneBuild& build);
     void unloadScene();
     void push(ScheduledItem item);
+    void schedule(double due, std::uint64_t minimumFrame, ItemKind kind, std::uint32_t index, std::uint32_t generation,
+                  const MethodInfo* method = nullptr, const TypeInfo* declaredBy = nullptr,
+                  void (Component::*member)() = nullptr);
 
     bool resumeRoutine(std::uint32_t slot, std::uint32_t generation);
     void finishRoutine(std::uint32_t slot);
