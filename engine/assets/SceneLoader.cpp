@@ -459,7 +459,11 @@ std::optional<ParsedFile> SceneLoader::readFile(const fs::path& path, std::vecto
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    return parseText(buffer.str(), path, errors);
+}
+
+std::optional<ParsedFile> SceneLoader::parseText(const std::string& text, const fs::path& path,
+                                                 std::vector<LoadError>& errors) {
     try {
         return ParsedFile{path, json::parse(text)};
     } catch (const json::parse_error& e) {

@@ -46,6 +46,9 @@ public:
 
     // Reads and parses a file; on failure an error with the line and column.
     static std::optional<ParsedFile> readFile(const std::filesystem::path& path, std::vector<LoadError>& errors);
+    // The same for text already in memory; `path` only names it in errors.
+    static std::optional<ParsedFile> parseText(const std::string& text, const std::filesystem::path& path,
+                                               std::vector<LoadError>& errors);
 
     // Finds and parses a scene by name (first half of a load).
     std::optional<ParsedFile> parseScene(const std::string& name, std::vector<LoadError>& errors);
