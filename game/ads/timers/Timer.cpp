@@ -1,0 +1,68 @@
+#include "game/ads/timers/Timer.h"
+
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace game {
+
+std::shared_ptr<Timer> Timer::SetOwner(engine::ObjectRef newOwner) {
+    if (!newOwner) {
+        engine::Log::error("Setting a null owner is not allowed.");
+        return shared_from_this();
+    }
+    owner = newOwner;
+    ownerIsSet = true;
+    return shared_from_this();
+}
+
+std::shared_ptr<Timer> Timer::ChangeOnFinishAction(std::function<void()> onfinishAction) {
+    onFinishAction = std::move(onfinishAction);
+    return shared_from_this();
+}
+
+std::shared_ptr<Timer> Timer::AddOnUpdateAction(std::function<void(float)> onUpdateAction) {
+    onUpdateActions.push_back(std::move(onUpdateAction));
+    return shared_from_this();
+}
+
+std::shared_ptr<TimedCallback> Timer::AddCallback(std::shared_ptr<TimedCallback> callback) {
+    timedCallbacks.push_back(callback);
+    return callback;
+}
+
+std::shared_ptr<Timer> Timer::AddCallback(float time, std::function<void()> action) {
+    timedCallbacks.push_back(std::make_shared<TimedCallback>(time, std::move(action)));
+    return shared_from_this();
+}
+
+void Timer::Tick(float deltaTime) {
+    if (isFinished) {
+        engine::Log::warning("Timer already finished, It shouldn't be ticked again");
+        return;
+    }
+    // An owner that was set and is gone ends the timer quietly.
+    if (ownerIsSet && !owner) {
+        isFinished = true;
+        return;
+    }
+    passedTime += deltaTime;
+    for (const auto& update : onUpdateActions)
+        if (update) update(passedTime);
+    for (const auto& callback : timedCallbacks)
+        if (callback) callback->TryInvoke(passedTime);
+    if (totalTime <= passedTime) {
+        if (onFinishAction) {
+            try {
+                onFinishAction();
+            } catch (const std::exception& e) {
+                engine::Log::error(e.what());
+            } catch (...) {
+                engine::Log::error("the timer's finish action failed");
+            }
+        }
+        isFinished = true;
+    }
+}
+
+}  // namespace game
