@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -21,6 +23,28 @@ constexpr int kSystemOrder = 600;  // after the interface, before rendering
 const bool g_registered = registerSystem(kSystemOrder, [](World& w) -> std::unique_ptr<EngineSystem> {
     return std::make_unique<Scene3DSystem>(w);
 });
+
+// A renderer under an animated model moves with the model's pose: the pose
+// is applied in the animated object's own frame, then the renderer's offset from it.
+glm::mat4 posedMatrix(MeshRenderer& renderer) {
+    const glm::mat4 world = renderer.transform().localToWorldMatrix();
+    Pose pose;
+    Transform* animated = nullptr;
+    for (Transform* t = &renderer.transform(); t && !animated; t = t->parent()) {
+        if (auto* a = t->object().getComponent<Animator>(); a && a->isActiveAndEnabled()) {
+            pose = a->pose();
+            animated = t;
+        } else if (auto* c = t->object().getComponent<Animation>(); c && c->isActiveAndEnabled()) {
+            pose = c->pose();
+            animated = t;
+        }
+    }
+    if (!animated || pose == Pose{}) return world;
+    const glm::mat4 frame = animated->localToWorldMatrix();
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), pose.offset) *
+                            glm::mat4_cast(Transform::eulerToQuat(pose.eulerDegrees));
+    return frame * local * glm::inverse(frame) * world;
+}
 
 template <class T>
 bool live(const Ref<T>& ref) {
@@ -183,7 +207,7 @@ void Scene3DSystem::collectFrame(RenderFrame& frame, float aspect) const {
     for (const auto& ref : m_renderers) {
         if (!live(ref)) continue;
         MeshRenderer* r = ref.get();
-        frame.meshes.push_back(MeshDraw{ref, r->Mesh, r->transform().localToWorldMatrix(), r->sharedMaterial()});
+        frame.meshes.push_back(MeshDraw{ref, r->Mesh, posedMatrix(*r), r->sharedMaterial()});
     }
     for (const auto& ref : m_particles)
         if (live(ref) && ref->isAlive()) frame.particles.push_back(ref);
