@@ -37,7 +37,8 @@ int checkPath(const fs::path& path, bool verbose, std::size_t& errorCount, std::
     fs::path root = path;
     if (single) {
         root = path.parent_path();
-        while (!root.empty() && root.filename() != "scenes" && root.filename() != "templates" && root != root.root_path())
+        while (!root.empty() && root.filename() != "scenes" && root.filename() != "templates" &&
+               root.filename() != "data" && root != root.root_path())
             root = root.parent_path();
         root = root.empty() || root == root.root_path() ? path.parent_path() : root.parent_path();
     }
@@ -51,6 +52,7 @@ int checkPath(const fs::path& path, bool verbose, std::size_t& errorCount, std::
     } else {
         for (auto& f : jsonFilesUnder(path / "scenes")) files.push_back(f);
         for (auto& f : jsonFilesUnder(path / "templates")) files.push_back(f);
+        for (auto& f : jsonFilesUnder(path / "data")) files.push_back(f);
         if (files.empty() && !fs::is_directory(path / "scenes", ec) && !fs::is_directory(path / "templates", ec)) {
             std::fprintf(stderr, "%s: holds no scenes/ or templates/ files to check\n", path.string().c_str());
             ++errorCount;

@@ -18,6 +18,7 @@ const char* assetKindPrefix(AssetKind kind) {
         case AssetKind::AnimatorController: return "animator";
         case AssetKind::Template: return "template";
         case AssetKind::Font: return "font";
+        case AssetKind::Data: return "data";
     }
     return "?";
 }
@@ -41,6 +42,7 @@ const char* AssetRegistry::folderOf(AssetKind kind) {
         case AssetKind::AnimatorController: return "animators";
         case AssetKind::Template: return "templates";
         case AssetKind::Font: return "fonts";
+        case AssetKind::Data: return "data";
     }
     return "";
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/assets/AssetRegistry.h"
+#include "engine/assets/DataAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -53,6 +54,7 @@ const char* kindOf(const json& document) {
     if (k == "scene") return "scene";
     if (k == "fragment") return "fragment";
     if (k == "template") return "template";
+    if (k == "data") return "data";
     return "";
 }
 
@@ -448,6 +450,65 @@ private:
     friend class SceneLoader;
 };
 
+namespace {
+
+// Collects the errors of a data file's record.
+class DataChecker final : public FieldReader {
+public:
+    DataChecker(std::string file, const AssetRegistry& assets, std::vector<LoadError>& errors)
+        : m_file(std::move(file)), m_assets(assets), m_errors(errors) {}
+    void error(const std::string& message) override {
+        std::string pointer = "/value";
+        for (auto& t : m_path) pointer += "/" + t;
+        m_errors.push_back({m_file, pointer, message});
+    }
+    void enter(const std::string& token) override { m_path.push_back(escapePointerToken(token)); }
+    void leave() override { m_path.pop_back(); }
+    ObjectRef object(std::string_view) override {
+        error("a data asset cannot refer to scene objects");
+        return {};
+    }
+    Component* component(std::string_view) override {
+        error("a data asset cannot refer to scene components");
+        return nullptr;
+    }
+    bool assetExists(int kind, const std::string& path) override {
+        return m_assets.exists(static_cast<AssetKind>(kind), path);
+    }
+
+private:
+    std::string m_file;
+    const AssetRegistry& m_assets;
+    std::vector<LoadError>& m_errors;
+    std::vector<std::string> m_path;
+};
+
+}  // namespace
+
+void SceneLoader::checkData(const fs::path& file, const json& document, std::vector<LoadError>& errors) {
+    const std::string name = file.string();
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        if (it.key() != "kind" && it.key() != "type" && it.key() != "value" && it.key() != "comment")
+            errors.push_back({name, "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\""});
+    }
+    if (!document.contains("type") || !document["type"].is_string()) {
+        errors.push_back({name, "/type", "expected the name of a data type"});
+        return;
+    }
+    const std::string type = document["type"].get<std::string>();
+    const data::Validator* validate = data::validatorFor(type);
+    if (!validate) {
+        errors.push_back({name, "/type", "unknown data type \"" + type + "\""});
+        return;
+    }
+    if (!document.contains("value")) {
+        errors.push_back({name, "", "a data asset needs a \"value\" object"});
+        return;
+    }
+    DataChecker checker(name, m_assets, errors);
+    (*validate)(document["value"], checker);
+}
+
 SceneLoader::SceneLoader(World& world, const AssetRegistry& assets) : m_world(world), m_assets(assets) {}
 SceneLoader::~SceneLoader() = default;
 
@@ -554,10 +615,12 @@ std::vector<LoadError> SceneLoader::check(const fs::path& file, std::vector<std:
         b.resolve();
         for (Object* o : b.created) m_world.discardDetached(*o);
         (void)root;
+    } else if (kind == "data") {
+        checkData(file, parsed->document, errors);
     } else if (kind == "fragment") {
         // Checked through the scenes that include it.
     } else {
-        errors.push_back({file.string(), "/kind", "expected \"scene\", \"fragment\" or \"template\""});
+        errors.push_back({file.string(), "/kind", "expected \"scene\", \"fragment\", \"template\" or \"data\""});
     }
     return errors;
 }

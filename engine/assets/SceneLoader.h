@@ -58,12 +58,13 @@ public:
     // Builds an instance of templates/PATH.json, detached; null (and errors) on failure.
     Object* instantiateTemplate(const std::string& path, std::vector<LoadError>& errors);
 
-    // Validates one file as a scene or a template without running anything;
+    // Validates one file as a scene, a template or a data asset without running anything;
     // fragments are checked through the scenes that include them.
     std::vector<LoadError> check(const std::filesystem::path& file, std::vector<std::string>* includedFragments);
 
 private:
     class Build;
+    void checkData(const std::filesystem::path& file, const nlohmann::json& document, std::vector<LoadError>& errors);
     const nlohmann::json* cached(const std::filesystem::path& path, std::vector<LoadError>& errors);
     World& m_world;
     const AssetRegistry& m_assets;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class AssetKind { Sprite, Texture, Material, AudioClip, AnimationClip, AnimatorController, Template, Font };
+enum class AssetKind { Sprite, Texture, Material, AudioClip, AnimationClip, AnimatorController, Template, Font, Data };
 
 // "sprite", "texture", ...: the prefix written in scene files.
 const char* assetKindPrefix(AssetKind kind);

@@ -1,0 +1,61 @@
+// Data assets: one shared record per file, validated like scenes.
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/DataAsset.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/World.h"
+
+namespace {
+
+struct TestKeys {
+    static constexpr const char* kDataTypeName = "TestKeys";
+    std::vector<std::string> levelKeys;
+    std::string ModeKey;
+    template <class B>
+    static void reflect(B& r) {
+        r.field("levelKeys", &TestKeys::levelKeys);
+        r.field("ModeKey", &TestKeys::ModeKey);
+    }
+};
+
+class KeyUser : public engine::Component {
+public:
+    engine::DataAsset<TestKeys> pu;
+};
+
+}  // namespace
+
+VELMORRA_DATA_TYPE(TestKeys);
+VELMORRA_REGISTER(KeyUser) { type.field("pu", &KeyUser::pu); }
+
+namespace {
+
+const std::string kFixtures = VELMORRA_TEST_FIXTURES;
+
+TEST(DataAsset, EveryReferenceSharesOneRecord) {
+    engine::World world;
+    world.assets().addRootFront(kFixtures + "/core");
+    ASSERT_TRUE(world.loadSceneNow("CoreData"));
+    auto* a = world.find("A")->getComponent<KeyUser>();
+    auto* b = world.find("B")->getComponent<KeyUser>();
+    ASSERT_TRUE(a->pu);
+    EXPECT_EQ(a->pu.get(), b->pu.get());
+    EXPECT_EQ(a->pu->levelKeys, (std::vector<std::string>{"CL_Police", "CL_Family"}));
+    EXPECT_EQ(b->pu->ModeKey, "CurrentMode");
+    engine::DataAsset<TestKeys> unset;
+    EXPECT_FALSE(unset);
+    EXPECT_THROW((void)unset->ModeKey, engine::MissingReference);
+}
+
+TEST(DataAsset, CheckValidatesTheRecordAndTheReference) {
+    engine::World world;
+    world.assets().addRootFront(kFixtures + "/broken");
+    engine::SceneLoader loader(world, world.assets());
+    const auto errors = loader.check(kFixtures + "/broken/data/BadKeys.json", nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].pointer, "/value/levelKeys/1");
+    EXPECT_NE(errors[0].message.find("expected a string, found 7"), std::string::npos);
+}
+
+}  // namespace
