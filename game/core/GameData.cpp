@@ -1,0 +1,4 @@
+#include "game/core/GameData.h"
+
+using game::GameData;
+VELMORRA_DATA_TYPE(GameData);
