@@ -1,0 +1,49 @@
+#pragma once
+// The on-foot camera: orbits the followed character at a yaw, a height and a
+// distance, looking at a point TargetHeight above her feet. The look pad
+// (the axes "LookX" and "LookY", degrees-style deltas per frame) turns the
+// yaw and raises or lowers the camera; while the look pad turns the camera,
+// the character is turned to face the same way, so pushing the stick
+// forward walks her away from the camera.
+//
+// Game code sets Yaw and TargetHeight directly (a close-up, a cutscene's
+// end). Setting Yaw from code orbits the camera but leaves the character's
+// facing alone. Disabled, the camera stays wherever game code puts it.
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace engine {
+
+class FollowCamera : public Component {
+public:
+    // The follow camera enabled last; it stays set while that one is disabled
+    // (a camera cut) and reads as unset once its object is destroyed.
+    static Ref<FollowCamera> Instance;
+
+    ObjectRef Target;           // the followed object
+    float Yaw = 0.0f;           // degrees about +Y; 0 looks along +Z
+    float TargetHeight = 1.5f;  // the looked-at point above the target's origin
+    float Height = 2.5f;        // the camera above the target's origin
+    float Distance = 4.0f;      // behind the target, measured flat
+    float LookSensitivity = 1.0f;    // yaw degrees per unit of "LookX"
+    float HeightSensitivity = 0.02f; // height units per unit of "LookY"
+    float MinHeight = 0.5f;
+    float MaxHeight = 6.0f;
+    bool TurnTarget = true;     // the look pad turns the character too
+
+    void onEnable() override;
+    void onLateUpdate() override;
+
+    // Puts the camera where the current settings say, now (also done every frame).
+    void snap();
+    // Faces the camera the way the followed object faces (bound in scenes as "setcam").
+    void alignWithTarget();
+    // The yaw last applied by the look pad this frame (0 when it did not turn).
+    float lastLookTurn() const { return m_lastTurn; }
+
+private:
+    float m_lastTurn = 0.0f;
+};
+
+}  // namespace engine
