@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
+#include "game/core/PrefsUtility.h"
 
 namespace app {
 
@@ -56,9 +57,21 @@ int runHeadless(const Options& options) {
             if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));
             else world.settings().setFloat(s.key, std::get<float>(s.value));
         }
-        if (!world.loadSceneNow(options.scene)) {
+        std::string scene = options.scene;
+        if (options.mode) {
+            // The level selection screen hands the level over through these two keys; so does the shortcut.
+            const engine::DataAsset<game::PrefsUtility> prefs{"PrefsUtility"};
+            if (!prefs) {
+                std::fprintf(stderr, "velmorra: --mode needs assets/data/PrefsUtility.json\n");
+                return kExitLoadFailed;
+            }
+            world.settings().setInt(prefs->CurruntMode(), *options.mode);
+            world.settings().setInt("Level", *options.level);
+            if (!options.sceneGiven) scene = "MainScene";
+        }
+        if (!world.loadSceneNow(scene)) {
             std::fprintf(stderr, "velmorra: the scene \"%s\" could not be loaded (see the errors above)\n",
-                         options.scene.c_str());
+                         scene.c_str());
             return kExitLoadFailed;
         }
 

@@ -20,6 +20,8 @@ Options:
   --help                 show this text
   --headless             run without a window (needs --seconds, --frames or --script)
   --scene NAME           start in scene NAME instead of "splash"
+  --mode M --level K     play level K (0-14) of mode M (0 police, 1 family): stores both
+                         and starts "MainScene"
   --seconds S            stop after S seconds of frame time
   --frames N             stop after N frames
   --frame-time S         the fixed frame time of a headless run (default 1/60)
@@ -101,12 +103,24 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--print-log") o.printLog = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--offline") o.offline = true;
+        else if (a == "--mode" || a == "--level") {
+            const bool isMode = a == "--mode";
+            int n = -1;
+            if (value(v)) {
+                auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (ec != std::errc() || end != v.data() + v.size()) n = -1;
+            }
+            if (isMode && (n < 0 || n > 1)) return fail("--mode needs 0 (police) or 1 (family)");
+            if (!isMode && (n < 0 || n > 14)) return fail("--level needs a level index from 0 to 14");
+            (isMode ? o.mode : o.level) = n;
+        }
         else if (a == "--services-config") {
             if (!value(v)) return fail("--services-config needs a file");
             o.servicesConfig = fs::path(v);
         } else if (a == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             o.scene = v;
+            o.sceneGiven = true;
         } else if (a == "--seconds") {
             double s;
             if (!value(v) || !parseDouble(v, s) || s < 0) return fail("--seconds needs a number of seconds, 0 or more");
@@ -145,6 +159,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option " + a + " (see --help)");
         }
     }
+    if (o.mode.has_value() != o.level.has_value()) return fail("--mode and --level go together");
     if (o.headless && !o.seconds && !o.frames && !o.script && !o.help)
         return fail("--headless needs --seconds, --frames or --script to know when to stop");
     return result;

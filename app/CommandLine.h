@@ -21,6 +21,7 @@ struct Options {
     bool check = false;
     std::vector<std::filesystem::path> checkPaths;  // empty: the shipped assets
     std::string scene = "splash";
+    bool sceneGiven = false;
     std::optional<double> seconds;
     std::optional<std::uint64_t> frames;
     double frameTime = 1.0 / 60.0;
@@ -32,6 +33,8 @@ struct Options {
     bool printSettings = false;
     bool printLog = false;
     bool verbose = false;
+    std::optional<int> mode;   // --mode M: police 0, family 1; with --level, starts that level
+    std::optional<int> level;  // --level K: 0..14
     bool offline = false;                                  // the network reads as unreachable
     std::optional<std::filesystem::path> servicesConfig;  // default assets/config/services.json
 };

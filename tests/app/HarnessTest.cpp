@@ -35,6 +35,9 @@ TEST(CommandLine, ParsesFlagsAndRefusesBadOnes) {
         {{"--scene"}, "--scene needs a scene name"},
         {{"--fly"}, "unknown option --fly"},
         {{"check", "--fast"}, "check: unknown option --fast"},
+        {{"--mode", "2", "--level", "0"}, "--mode needs 0 (police) or 1 (family)"},
+        {{"--mode", "0", "--level", "15"}, "--level needs a level index from 0 to 14"},
+        {{"--mode", "1"}, "--mode and --level go together"},
     };
     for (const Bad& b : bad) {
         auto parsed = app::parseCommandLine(b.args);
