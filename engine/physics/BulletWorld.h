@@ -1,0 +1,189 @@
+#pragma once
+// The Bullet side of PhysicsSystem. Private to engine/physics: only the .cpp
+// files of this folder include it, so Bullet never leaks into other modules.
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Handle.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+class BoxCollider2D;
+class CharacterMover;
+class World;
+
+inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+enum class EntryKind { StaticSolid, BodySolid, StaticTrigger, BodyTrigger, Mover };
+
+// Broadphase groups; the masks below let Bullet pair only what can matter:
+// solid contacts that need a response, and trigger overlaps that the
+// rigid-body-or-mover rule lets through.
+namespace groups {
+constexpr int StaticSolid = 1 << 6;
+constexpr int BodySolid = 1 << 7;
+constexpr int StaticTrigger = 1 << 8;
+constexpr int BodyTrigger = 1 << 9;
+constexpr int Mover = 1 << 10;
+constexpr int All = StaticSolid | BodySolid | StaticTrigger | BodyTrigger | Mover;
+int groupOf(EntryKind kind);
+int maskOf(EntryKind kind);
+}  // namespace groups
+
+// What a btCollisionObject's user index says its user pointer is.
+constexpr int kUserCollider = 1;
+constexpr int kUserBody = 2;
+
+struct BodyEntry;
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    std::uint64_t order = 0;  // the collider's creation sequence: a stable sort key
+    EntryKind kind = EntryKind::StaticSolid;
+    BodyEntry* body = nullptr;  // BodySolid and BodyTrigger
+    bool resolved = false;
+
+    ShapeDesc desc;
+    bool inert = true;  // a degenerate shape: no Bullet object
+    bool warnedDegenerate = false;
+    bool warnedPose = false;
+    std::unique_ptr<btCollisionShape> shape;
+    // Its own collision object; BodySolid colliders are children of the body's compound instead.
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    int childIndex = -1;  // BodySolid: its place in the body's compound
+
+    std::vector<const Transform*> chain;  // the transforms from its object to the root, to notice reparenting
+    btTransform pose = btTransform::getIdentity();  // world pose of the shape's centre as Bullet has it
+    btTransform relative = btTransform::getIdentity();  // BodySolid: pose relative to the body
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> ref;
+    std::uint64_t order = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderEntry*> solids;    // every solid collider that belongs to it
+    std::vector<ColliderEntry*> children;  // the compound's children in order (null once removed)
+    bool compoundDirty = true;
+    bool inWorld = false;
+
+    // What Bullet was last given, to notice changed fields.
+    float mass = -1.0f;
+    bool kinematic = false;
+    bool gravity = true;
+    unsigned constraints = ~0u;
+    bool warnedMass = false;
+    bool warnedPose = false;
+
+    // The pose last written back to the transform (dynamic) or taken from it (kinematic).
+    glm::vec3 writtenPosition{0.0f};
+    glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool written = false;
+};
+
+class BoxCollider2D;
+
+// A pair of colliders, keyed by their creation sequence (lower first).
+struct PairRecord {
+    Ref<Collider> a, b;
+    // Solid contacts only: the points of this step.
+    std::vector<std::pair<glm::vec3, glm::vec3>> points;  // point, normal pointing from b to a
+    std::vector<float> separations;
+};
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+class BulletWorld {
+public:
+    explicit BulletWorld(World& world);
+    ~BulletWorld();
+
+    World& world;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics;
+
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<ColliderEntry*> colliderList;  // registration order
+    std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
+    std::vector<BodyEntry*> bodyList;
+    std::vector<Ref<BoxCollider2D>> rects;
+
+    std::map<PairKey, PairRecord> triggerPairs;
+    std::map<PairKey, PairRecord> collisionPairs;
+    std::map<PairKey, PairRecord> touchingThisStep;  // solid contacts found by this step
+    std::map<PairKey, std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> rectPairs;
+
+    bool structureDirty = true;
+    std::uint64_t lastSyncFrame = ~std::uint64_t(0);
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // Registration.
+    ColliderEntry& addCollider(Collider& collider);
+    void removeCollider(Collider& collider);
+    BodyEntry& addBody(Rigidbody& body);
+    void removeBody(Rigidbody& body);
+
+    // Transforms and fields into Bullet.
+    void syncIn();
+    // Drag, constraints and pending forces, just before a fixed step of `dt`.
+    void preStep(float dt);
+    // Simulated bodies back into their transforms.
+    void writeBack();
+
+    // Which collider a manifold side or a query hit is, null for none of ours.
+    ColliderEntry* entryOf(const btCollisionObject* object, int childIndex) const;
+    static bool isTrigger(const ColliderEntry& e) {
+        return e.kind == EntryKind::StaticTrigger || e.kind == EntryKind::BodyTrigger;
+    }
+    // Solid things rays and movers run into.
+    bool isSolidForQueries(const btCollisionObject* object) const;
+    // True when the point lies inside the collider's shape.
+    static bool contains(const ColliderEntry& entry, const btVector3& point);
+
+    // The world pose of a collider's centre, its scale, from the transforms.
+    static bool worldPose(const Collider& collider, btTransform& pose, glm::vec3& scale);
+
+private:
+    void resolve(ColliderEntry& entry);
+    void detach(ColliderEntry& entry);
+    void attach(ColliderEntry& entry);
+    void rebuildShape(ColliderEntry& entry, const ShapeDesc& desc);
+    void rebuildCompound(BodyEntry& body);
+    void applyBodyFields(BodyEntry& body);
+    void addBodyToWorld(BodyEntry& body);
+    void removeBodyFromWorld(BodyEntry& body);
+    void syncBodyPose(BodyEntry& body);
+    void erasePairs(std::uint64_t order);
+    static bool chainChanged(const ColliderEntry& entry);
+    static void recordChain(ColliderEntry& entry);
+};
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc);
+
+}  // namespace engine
