@@ -41,7 +41,7 @@ void ParticleSystem::play(bool withChildren) {
         m_random.seed(static_cast<std::uint32_t>(Seed) + 1u);
         m_time = 0.0f;
         m_pulseTime = 0.0f;
-        m_emitDebt = 0.0f;
+        m_emitDebt = 0.0;
     }
     m_playing = true;
     m_emitting = true;
@@ -125,11 +125,12 @@ void ParticleSystem::simulate(float dt) {
         }
     }
     if (m_emitting) {
-        m_emitDebt += EmissionRate * dt;
+        m_emitDebt += static_cast<double>(EmissionRate) * dt;
         // Bound the catch-up after a long frame so one hitch cannot flood the system.
-        m_emitDebt = std::min(m_emitDebt, static_cast<float>(std::max(MaxParticles, 0)));
-        while (m_emitDebt >= 1.0f) {
-            m_emitDebt -= 1.0f;
+        m_emitDebt = std::min(m_emitDebt, static_cast<double>(std::max(MaxParticles, 0)));
+        // The small allowance keeps 20 per second at 60 frames from coming out as 19.
+        while (m_emitDebt >= 1.0 - 1e-6) {
+            m_emitDebt -= 1.0;
             emit();
         }
     }

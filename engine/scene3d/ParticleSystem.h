@@ -90,7 +90,7 @@ private:
     bool m_emitting = false;
     float m_time = 0.0f;
     float m_pulseTime = 0.0f;
-    float m_emitDebt = 0.0f;
+    double m_emitDebt = 0.0;
     float m_fade = 0.0f;  // the column's visibility, eased in on play and out after a stop
 };
 
