@@ -1,8 +1,9 @@
 #pragma once
 // The on-foot camera: orbits the followed character at a yaw, a height and a
 // distance, looking at a point TargetHeight above her feet. The look pad
-// (the axes "LookX" and "LookY", degrees-style deltas per frame) turns the
-// yaw and raises or lowers the camera; while the look pad turns the camera,
+// writes how far the finger moved this frame to the axes "LookX" and "LookY"
+// (within -1..1; right and up positive); the camera turns by that times
+// LookSensitivity degrees and lowers by it times HeightSensitivity; while the look pad turns the camera,
 // the character is turned to face the same way, so pushing the stick
 // forward walks her away from the camera.
 //
@@ -26,8 +27,9 @@ public:
     float TargetHeight = 1.5f;  // the looked-at point above the target's origin
     float Height = 2.5f;        // the camera above the target's origin
     float Distance = 4.0f;      // behind the target, measured flat
-    float LookSensitivity = 1.0f;    // yaw degrees per unit of "LookX"
-    float HeightSensitivity = 0.02f; // height units per unit of "LookY"
+    // A full swipe across half a 1920-wide canvas turns the view about 180 degrees.
+    float LookSensitivity = 4.0f;     // yaw degrees per unit of "LookX"
+    float HeightSensitivity = 0.08f;  // height units per unit of "LookY"
     float MinHeight = 0.5f;
     float MaxHeight = 6.0f;
     bool TurnTarget = true;     // the look pad turns the character too

@@ -1,0 +1,197 @@
+// The follow camera: where it puts the camera, the look pad turning it and
+// the character with it, game code setting the yaw, the static reference,
+// and a disabled camera left where game code puts it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/assets/AssetRegistry.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/kits/FollowCamera.h"
+
+namespace {
+
+using engine::FollowCamera;
+using engine::Object;
+using engine::World;
+
+const std::string kFixtures = std::string(VELMORRA_TEST_FIXTURES) + "/present";
+constexpr double kFrame = 1.0 / 60;
+
+float yawOf(const Object& o) {
+    const glm::vec3 f = o.transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+// The same angle, whatever multiple of 360 it was written with.
+::testing::AssertionResult sameAngle(float a, float b) {
+    float d = std::fmod(a - b, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    if (std::abs(d) < 1e-3f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " and " << b << " are different angles";
+}
+
+class FollowCameraFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.assets().addRootFront(kFixtures);
+        ASSERT_TRUE(world.loadSceneNow("PresentFollow"));
+        world.addInputSource(input);
+        player = world.findByPath("Player");
+        cam = world.findByPath("MainCamera")->getComponent<FollowCamera>();
+        ASSERT_TRUE(player && cam);
+        world.step(kFrame);
+    }
+    // Where the camera should be for a yaw: behind the player at the distance, up at the height.
+    glm::vec3 expectedPosition(float yaw) const {
+        const float r = glm::radians(yaw);
+        return player->transform().position() + glm::vec3(-std::sin(r) * cam->Distance, cam->Height,
+                                                           -std::cos(r) * cam->Distance);
+    }
+    void look(float x, float y, int frames) {
+        input->setAxis("LookX", x);
+        input->setAxis("LookY", y);
+        for (int i = 0; i < frames; ++i) world.step(kFrame);
+        input->setAxis("LookX", 0);
+        input->setAxis("LookY", 0);
+        world.step(kFrame);
+    }
+    std::shared_ptr<engine::ScriptedInput> input = std::make_shared<engine::ScriptedInput>();
+    World world;
+    Object* player = nullptr;
+    FollowCamera* cam = nullptr;
+};
+
+TEST_F(FollowCameraFixture, SitsBehindTheTargetLookingAtItsHead) {
+    EXPECT_EQ(FollowCamera::Instance.get(), cam);
+    EXPECT_EQ(cam->Target.get(), player);
+    const glm::vec3 at = cam->transform().position();
+    const glm::vec3 expected = expectedPosition(90.0f);  // the player stands at (2, 0, 3)
+    EXPECT_NEAR(at.x, expected.x, 1e-4);
+    EXPECT_NEAR(at.y, expected.y, 1e-4);
+    EXPECT_NEAR(at.z, expected.z, 1e-4);
+    const glm::vec3 head = player->transform().position() + glm::vec3(0, cam->TargetHeight, 0);
+    const glm::vec3 towardsHead = glm::normalize(head - at);
+    EXPECT_NEAR(glm::dot(cam->transform().forward(), towardsHead), 1.0f, 1e-5);
+}
+
+TEST_F(FollowCameraFixture, TheLookPadTurnsTheYawAndTheCharacterWithIt) {
+    ASSERT_FLOAT_EQ(cam->LookSensitivity, 4.0f);
+    look(0.5f, 0.0f, 10);  // two degrees a frame for ten frames
+    EXPECT_FLOAT_EQ(cam->Yaw, 110.0f);
+    EXPECT_TRUE(sameAngle(yawOf(*player), 110.0f));
+    const glm::vec3 expected = expectedPosition(110.0f);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expected), 0.0f, 1e-4);
+
+    // So "forward" for her is away from the camera, whichever way it looks.
+    const glm::vec3 away = player->transform().position() - cam->transform().position();
+    const glm::vec3 flatAway = glm::normalize(glm::vec3(away.x, 0, away.z));
+    EXPECT_NEAR(glm::dot(player->transform().forward(), flatAway), 1.0f, 1e-5);
+
+    look(-1.0f, 0.0f, 100);
+    EXPECT_FLOAT_EQ(cam->Yaw, -290.0f);
+    EXPECT_TRUE(sameAngle(yawOf(*player), 70.0f));
+    look(-1.0f, 0.0f, 50);
+    EXPECT_TRUE(sameAngle(cam->Yaw, -130.0f));
+    EXPECT_LE(std::abs(cam->Yaw), 360.0f) << "many turns do not pile up";
+}
+
+TEST_F(FollowCameraFixture, AYawSetByTheGameOrbitsWithoutTurningTheCharacter) {
+    const float facing = yawOf(*player);
+    cam->Yaw = 200.0f;
+    world.step(kFrame);
+    EXPECT_FLOAT_EQ(cam->Yaw, 200.0f) << "the value the game wrote is kept as written";
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expectedPosition(200.0f)), 0.0f, 1e-4);
+    EXPECT_TRUE(sameAngle(yawOf(*player), facing));
+}
+
+TEST_F(FollowCameraFixture, AlignWithTargetFacesTheCameraTheWayTheTargetFaces) {
+    player->transform().setEulerAngles({0, 45, 0});
+    cam->alignWithTarget();
+    EXPECT_TRUE(sameAngle(cam->Yaw, 45.0f));
+    world.step(kFrame);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expectedPosition(45.0f)), 0.0f, 1e-4);
+}
+
+TEST_F(FollowCameraFixture, FollowsTheTargetAsItMoves) {
+    player->transform().setPosition({10, 1, -4});
+    world.step(kFrame);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expectedPosition(90.0f)), 0.0f, 1e-4);
+}
+
+TEST_F(FollowCameraFixture, ADisabledCameraStaysWhereGameCodePutsIt) {
+    cam->setEnabled(false);
+    const glm::vec3 closeUp(7, 1, 7);
+    cam->transform().setPosition(closeUp);
+    player->transform().setPosition({0, 0, 0});
+    look(1.0f, 0.0f, 5);
+    EXPECT_EQ(cam->transform().position(), closeUp);
+    EXPECT_FLOAT_EQ(cam->Yaw, 90.0f);
+    EXPECT_TRUE(sameAngle(yawOf(*player), 90.0f));
+    EXPECT_EQ(FollowCamera::Instance.get(), cam) << "a camera cut keeps the reference";
+
+    cam->setEnabled(true);
+    world.step(kFrame);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expectedPosition(90.0f)), 0.0f, 1e-4);
+}
+
+TEST_F(FollowCameraFixture, LookingUpAndDownMovesTheHeightWithinItsLimits) {
+    const float start = cam->Height;
+    look(0.0f, 1.0f, 5);  // dragging up lowers the camera, so the view looks up
+    EXPECT_NEAR(cam->Height, start - 5 * cam->HeightSensitivity, 1e-4);
+    look(0.0f, -1.0f, 200);
+    EXPECT_FLOAT_EQ(cam->Height, cam->MaxHeight);
+    look(0.0f, 1.0f, 200);
+    EXPECT_FLOAT_EQ(cam->Height, cam->MinHeight);
+}
+
+TEST_F(FollowCameraFixture, APausedGameIgnoresTheLookPad) {
+    world.time().setTimeScale(0);
+    look(1.0f, 1.0f, 10);
+    EXPECT_FLOAT_EQ(cam->Yaw, 90.0f);
+    EXPECT_TRUE(sameAngle(yawOf(*player), 90.0f));
+}
+
+TEST_F(FollowCameraFixture, WithoutTurnTargetOnlyTheCameraTurns) {
+    cam->TurnTarget = false;
+    look(1.0f, 0.0f, 5);
+    EXPECT_FLOAT_EQ(cam->Yaw, 110.0f);
+    EXPECT_TRUE(sameAngle(yawOf(*player), 90.0f));
+}
+
+TEST_F(FollowCameraFixture, AnUnsetTargetLeavesTheCameraAlone) {
+    world.destroy(*player);
+    world.step(kFrame);
+    const glm::vec3 at = cam->transform().position();
+    look(1.0f, 0.0f, 3);
+    EXPECT_EQ(cam->transform().position(), at);
+    EXPECT_FALSE(cam->Target);
+}
+
+TEST_F(FollowCameraFixture, TheReferenceIsTheCameraEnabledLastAndClearsWhenItGoes) {
+    auto& second = world.createObject("CarCamera").addComponent<FollowCamera>();
+    EXPECT_EQ(FollowCamera::Instance.get(), &second);
+    cam->setEnabled(false);
+    cam->setEnabled(true);
+    EXPECT_EQ(FollowCamera::Instance.get(), cam);
+    world.destroy(cam->object());
+    world.step(kFrame);
+    EXPECT_FALSE(FollowCamera::Instance) << "a destroyed camera reads as unset";
+}
+
+TEST(FollowCameraAcrossWorlds, ANewWorldStartsWithoutAReference) {
+    {
+        World first;
+        first.createObject("Cam").addComponent<FollowCamera>();
+        ASSERT_TRUE(FollowCamera::Instance);
+    }
+    World second;
+    EXPECT_FALSE(FollowCamera::Instance);
+}
+
+}  // namespace
