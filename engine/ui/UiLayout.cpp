@@ -1,0 +1,176 @@
+#include "engine/ui/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+
+Canvas* rootCanvasOf(const Object& object) {
+    Canvas* root = nullptr;
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (Canvas* c = t->object().getComponent<Canvas>()) root = c;
+    return root;
+}
+
+LocalRect placeCanvas(Canvas& canvas, glm::vec2 screen) {
+    const float scale = canvas.scaleFor(screen);
+    Transform& t = canvas.object().transform();
+    const glm::vec3 centre(screen * 0.5f, 0.0f);
+    // Written only when they differ, so a laid-out canvas is left exactly as it was.
+    if (t.position() != centre) t.setPosition(centre);
+    const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+    if (t.rotation() != upright) t.setRotation(upright);
+    glm::vec3 localScale(scale);
+    if (const Transform* parent = t.parent()) {
+        const glm::vec3 inherited = parent->lossyScale();
+        for (int i = 0; i < 3; ++i) localScale[i] = std::abs(inherited[i]) > 1e-6f ? scale / inherited[i] : scale;
+    }
+    if (t.localScale() != localScale) t.setLocalScale(localScale);
+    const glm::vec2 size = screen / scale;
+    canvas.m_rect = {-size * 0.5f, size * 0.5f};
+    return canvas.m_rect;
+}
+
+glm::vec2 anchorReference(const RectTransform& element, const LocalRect& parentRect) {
+    const glm::vec2 span = parentRect.size();
+    const glm::vec2 anchorMin = parentRect.min + element.AnchorMin * span;
+    const glm::vec2 anchorMax = parentRect.min + element.AnchorMax * span;
+    return anchorMin + (anchorMax - anchorMin) * element.Pivot;
+}
+
+LocalRect placeElement(RectTransform& element, const LocalRect& parentRect) {
+    const glm::vec2 span = parentRect.size();
+    const glm::vec2 size = (element.AnchorMax - element.AnchorMin) * span + element.SizeDelta;
+    const glm::vec2 reference = anchorReference(element, parentRect);
+
+    Transform& t = element.object().transform();
+    const glm::vec3 local = t.localPosition();
+    // Someone moved the transform since the last layout (and left the anchored
+    // position alone): that move becomes the new anchored position.
+    if (element.m_placed && element.AnchoredPosition == element.m_lastAnchored && local != element.m_lastLocal)
+        element.AnchoredPosition = glm::vec2(local) - reference;
+    const glm::vec3 placed(reference + element.AnchoredPosition, local.z);
+    if (placed != local) t.setLocalPosition(placed);
+    element.m_lastLocal = placed;
+    element.m_lastAnchored = element.AnchoredPosition;
+    element.m_placed = true;
+    element.m_rect = {-size * element.Pivot, size * (glm::vec2(1.0f) - element.Pivot)};
+    return element.m_rect;
+}
+
+std::optional<LocalRect> layoutChain(Object& object, glm::vec2 screen) {
+    std::vector<Object*> chain;
+    for (Transform* t = &object.transform(); t; t = t->parent()) chain.push_back(&t->object());
+    int root = -1;
+    for (int i = 0; i < static_cast<int>(chain.size()); ++i)
+        if (chain[static_cast<std::size_t>(i)]->getComponent<Canvas>()) root = i;
+    if (root < 0) return std::nullopt;
+    LocalRect rect = placeCanvas(*chain[static_cast<std::size_t>(root)]->getComponent<Canvas>(), screen);
+    for (int i = root - 1; i >= 0; --i) {
+        Object* o = chain[static_cast<std::size_t>(i)];
+        if (auto* element = o->getComponent<RectTransform>()) rect = placeElement(*element, rect);
+        else rect = LocalRect{};
+    }
+    return rect;
+}
+
+namespace {
+void layoutChildren(Object& object, const LocalRect& rect) {
+    for (Transform* child : object.transform().children()) {
+        Object& c = child->object();
+        if (!c.activeInHierarchy()) continue;
+        RectTransform* element = c.getComponent<RectTransform>();
+        layoutChildren(c, element ? placeElement(*element, rect) : LocalRect{});
+    }
+}
+}  // namespace
+
+void layoutTree(Canvas& canvas, glm::vec2 screen) { layoutChildren(canvas.object(), placeCanvas(canvas, screen)); }
+
+LocalRect lastRectOf(const Object& object) {
+    if (auto* canvas = object.getComponent<Canvas>(); canvas && canvas->isRootCanvas()) return canvas->lastRect();
+    if (auto* element = object.getComponent<RectTransform>()) return element->lastRect();
+    return {};
+}
+
+std::array<glm::vec2, 4> screenCorners(const Object& object, const LocalRect& rect) {
+    const glm::mat4 m = object.transform().localToWorldMatrix();
+    const glm::vec2 local[4] = {rect.min, {rect.max.x, rect.min.y}, rect.max, {rect.min.x, rect.max.y}};
+    std::array<glm::vec2, 4> out{};
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = glm::vec2(m * glm::vec4(local[i], 0.0f, 1.0f));
+    return out;
+}
+
+ScreenRect boundsOf(const std::array<glm::vec2, 4>& corners) {
+    ScreenRect r{corners[0], corners[0]};
+    for (const auto& c : corners) {
+        r.min = glm::min(r.min, c);
+        r.max = glm::max(r.max, c);
+    }
+    return r;
+}
+
+std::optional<glm::vec2> screenToLocal(const Object& object, glm::vec2 screenPoint) {
+    const glm::mat4 m = object.transform().localToWorldMatrix();
+    // An element scaled to nothing (a pop-in before it starts) has no inside.
+    if (std::abs(glm::determinant(glm::mat3(m))) < 1e-12f) return std::nullopt;
+    const glm::vec4 local = glm::inverse(m) * glm::vec4(screenPoint, m[3][2], 1.0f);
+    return glm::vec2(local);
+}
+
+namespace {
+template <class Visit>
+void forGroupsAbove(const Object& object, Visit visit) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (auto* group : t->object().getComponents<CanvasGroup>()) {
+            if (!group->enabled()) continue;
+            if (!visit(*group)) return;
+            stop = stop || group->IgnoreParentGroups;
+        }
+        if (stop) return;
+    }
+}
+}  // namespace
+
+float groupAlpha(const Object& object) {
+    float alpha = 1.0f;
+    forGroupsAbove(object, [&](const CanvasGroup& g) {
+        alpha *= g.alpha();
+        return true;
+    });
+    return alpha;
+}
+
+bool groupsInteractable(const Object& object, const Object** blocker) {
+    bool ok = true;
+    forGroupsAbove(object, [&](const CanvasGroup& g) {
+        if (g.Interactable) return true;
+        ok = false;
+        if (blocker) *blocker = &g.object();
+        return false;
+    });
+    return ok;
+}
+
+bool groupsBlockPointer(const Object& object, const Object** blocker) {
+    bool ok = true;
+    forGroupsAbove(object, [&](const CanvasGroup& g) {
+        if (g.BlocksPointer) return true;
+        ok = false;
+        if (blocker) *blocker = &g.object();
+        return false;
+    });
+    return ok;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,412 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+namespace {
+
+const bool registered = registerSystem(UiSystem::kOrder, [](World& w) -> std::unique_ptr<EngineSystem> {
+    return std::make_unique<UiSystem>(w);
+});
+
+bool holdsHandler(const Object& object) {
+    for (const auto& c : object.components())
+        if (!c->isDestroyed() && c->enabled() && dynamic_cast<const PointerHandler*>(c.get())) return true;
+    return false;
+}
+
+std::string quoted(const Object& object) { return "\"" + object.path() + "\""; }
+
+std::string pixels(glm::vec2 p) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "(%.0f, %.0f)", double(p.x), double(p.y));
+    return buffer;
+}
+
+// The position of an object in hierarchy order: root index, then sibling indices down to it.
+std::vector<std::size_t> hierarchyKey(const Object& object) {
+    std::vector<std::size_t> key;
+    for (const Transform* t = &object.transform(); t; t = t->parent()) key.push_back(t->siblingIndex());
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : m_world(world) { (void)registered; }
+
+UiSystem* UiSystem::of(World& world) { return world.system<UiSystem>(); }
+
+void UiSystem::setScreenSize(glm::vec2 size) {
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1.0f || size.y < 1.0f) {
+        Log::warning("UiSystem: a screen of " + pixels(size) + " pixels is refused; keeping " + pixels(m_screen));
+        return;
+    }
+    m_screen = size;
+}
+
+// ---------------------------------------------------------------------------
+// Canvases and layout
+
+void UiSystem::addCanvas(Canvas& canvas) {
+    const Ref<Canvas> ref(&canvas);
+    if (std::find(m_canvases.begin(), m_canvases.end(), ref) == m_canvases.end()) m_canvases.push_back(ref);
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) {
+    const Ref<Canvas> ref(&canvas);
+    m_canvases.erase(std::remove_if(m_canvases.begin(), m_canvases.end(),
+                                    [&](const Ref<Canvas>& c) { return c == ref || !c; }),
+                     m_canvases.end());
+}
+
+std::vector<Canvas*> UiSystem::canvasesInOrder() const {
+    struct Entry {
+        Canvas* canvas;
+        std::vector<std::size_t> key;
+    };
+    std::vector<Entry> entries;
+    for (const auto& ref : m_canvases) {
+        Canvas* c = ref.get();
+        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) entries.push_back({c, hierarchyKey(c->object())});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->SortOrder != b.canvas->SortOrder) return a.canvas->SortOrder < b.canvas->SortOrder;
+        return a.key < b.key;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(entries.size());
+    for (auto& e : entries) out.push_back(e.canvas);
+    return out;
+}
+
+void UiSystem::layout() {
+    for (Canvas* canvas : canvasesInOrder()) ui::layoutTree(*canvas, m_screen);
+}
+
+std::optional<std::array<glm::vec2, 4>> UiSystem::screenCorners(Object& element) {
+    const auto rect = ui::layoutChain(element, m_screen);
+    if (!rect) return std::nullopt;
+    return ui::screenCorners(element, *rect);
+}
+
+std::optional<ScreenRect> UiSystem::screenRect(Object& element) {
+    const auto corners = screenCorners(element);
+    if (!corners) return std::nullopt;
+    return ui::boundsOf(*corners);
+}
+
+float UiSystem::canvasScaleOf(const Object& element) const {
+    const Canvas* canvas = ui::rootCanvasOf(element);
+    return canvas ? canvas->scaleFor(m_screen) : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+Object* UiSystem::hitInTree(Object& object, glm::vec2 point) const {
+    if (!object.activeInHierarchy()) return nullptr;
+    if (const Canvas* nested = object.getComponent<Canvas>(); nested && !nested->enabled()) return nullptr;
+    for (const CanvasGroup* group : object.getComponents<CanvasGroup>())
+        if (group->enabled() && !group->BlocksPointer) return nullptr;
+    if (const RectMask* mask = object.getComponent<RectMask>(); mask && mask->enabled()) {
+        const auto local = ui::screenToLocal(object, point);
+        if (!local || !ui::lastRectOf(object).contains(*local)) return nullptr;
+    }
+    // Children are drawn after their parent, so they lie on top of it; the last child on top of all.
+    const auto& children = object.transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Object* hit = hitInTree((*it)->object(), point)) return hit;
+    for (const Graphic* graphic : object.getComponents<Graphic>()) {
+        if (!graphic->enabled() || !graphic->PointerTarget) continue;
+        const auto local = ui::screenToLocal(object, point);
+        if (local && ui::lastRectOf(object).contains(*local)) return &object;
+    }
+    return nullptr;
+}
+
+UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
+    Hit hit;
+    const auto canvases = canvasesInOrder();
+    const Object* canvasObject = nullptr;
+    for (auto it = canvases.rbegin(); it != canvases.rend() && !hit.target; ++it) {
+        hit.target = hitInTree((*it)->object(), point);
+        canvasObject = &(*it)->object();
+    }
+    if (!hit.target) return hit;
+    hit.interactable = ui::groupsInteractable(*hit.target);
+    for (Transform* t = &hit.target->transform(); t; t = t->parent()) {
+        Object& o = t->object();
+        hit.path.push_back(o.ref());
+        if (holdsHandler(o)) {
+            hit.element = &o;
+            break;
+        }
+        if (&o == canvasObject) break;
+    }
+    if (!hit.element) hit.element = hit.target;
+    return hit;
+}
+
+UiSystem::Hit UiSystem::hitTest(glm::vec2 point) {
+    layout();
+    return hitNow(point);
+}
+
+UiSystem::ReachReport UiSystem::checkReach(Object& element) {
+    ReachReport report;
+    if (!element.activeInHierarchy()) {
+        report.reach = Reach::NotActive;
+        report.reason = "inactive";
+        for (const Transform* t = element.transform().parent(); t && element.activeSelf(); t = t->parent())
+            if (!t->object().activeSelf()) report.reason = "inactive through " + quoted(t->object());
+        return report;
+    }
+    report.reach = Reach::NotOnScreen;
+    if (!ui::rootCanvasOf(element)) {
+        report.reason = "not under a canvas";
+        return report;
+    }
+    for (const Transform* t = &element.transform(); t; t = t->parent()) {
+        if (const Canvas* c = t->object().getComponent<Canvas>(); c && !c->enabled()) {
+            report.reason = "under the disabled canvas " + quoted(t->object());
+            return report;
+        }
+    }
+    layout();
+    const auto rect = ui::layoutChain(element, m_screen);
+    const auto corners = ui::screenCorners(element, *rect);
+    const ScreenRect bounds = ui::boundsOf(corners);
+    report.point = (corners[0] + corners[2]) * 0.5f;
+    if (bounds.size().x <= 0.0f || bounds.size().y <= 0.0f) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0f x %.0f", double(bounds.size().x), double(bounds.size().y));
+        report.reason = std::string("of no size on screen (") + size + " pixels)";
+        return report;
+    }
+    if (!ScreenRect{{0.0f, 0.0f}, m_screen}.contains(report.point)) {
+        char screen[64];
+        std::snprintf(screen, sizeof screen, "%.0f x %.0f", double(m_screen.x), double(m_screen.y));
+        report.reason = "off screen: its centre " + pixels(report.point) + " lies outside the " + screen + " screen";
+        return report;
+    }
+    for (const Transform* t = element.transform().parent(); t; t = t->parent()) {
+        const Object& o = t->object();
+        if (const RectMask* mask = o.getComponent<RectMask>(); mask && mask->enabled()) {
+            const auto local = ui::screenToLocal(o, report.point);
+            if (!local || !ui::lastRectOf(o).contains(*local)) {
+                report.reason = "clipped: its centre " + pixels(report.point) + " lies outside the mask of " + quoted(o);
+                return report;
+            }
+        }
+    }
+    const Hit hit = hitNow(report.point);
+    if (!hit.target) {
+        report.reach = Reach::Covered;
+        const Object* passing = nullptr;
+        report.reason = !ui::groupsBlockPointer(element, &passing)
+                            ? "not taking the pointer: the canvas group on " + quoted(*passing) + " lets it through"
+                            : "not taking the pointer: nothing at its centre " + pixels(report.point) +
+                                  " is a pointer target";
+        return report;
+    }
+    const bool ours = hit.target->transform().isChildOf(element.transform()) ||
+                      std::find(hit.path.begin(), hit.path.end(), element.ref()) != hit.path.end();
+    if (!ours) {
+        report.reach = Reach::Covered;
+        report.reason = "covered by " + quoted(*hit.target) + " at " + pixels(report.point);
+        return report;
+    }
+    const Object* blocker = nullptr;
+    if (!ui::groupsInteractable(*hit.target, &blocker)) {
+        report.reach = Reach::NotInteractable;
+        report.reason = "not interactable: the canvas group on " + quoted(*blocker) + " is not interactable";
+        return report;
+    }
+    for (const Object* o : {static_cast<const Object*>(&element), static_cast<const Object*>(hit.element)}) {
+        for (const Selectable* s : o->getComponents<Selectable>()) {
+            if (!s->Interactable || !s->enabled()) {
+                report.reach = Reach::NotInteractable;
+                report.reason = "not interactable: its " + s->typeName() + " on " + quoted(*o) +
+                                (s->enabled() ? " is not interactable" : " is disabled");
+                return report;
+            }
+        }
+    }
+    report.reach = Reach::Reachable;
+    return report;
+}
+
+Object* UiSystem::pressedElement(int pointerId) const {
+    for (const auto& p : m_pointers)
+        if (p.id == pointerId) return p.element.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+template <class Hook>
+void UiSystem::deliver(const std::vector<ObjectRef>& path, const char* hookName, const PointerEvent& event, Hook hook) {
+    for (const ObjectRef& ref : path) {
+        Object* object = ref.get();
+        if (!object || !object->activeInHierarchy()) continue;
+        // Handlers may add or destroy components; the list is taken first.
+        std::vector<Ref<Component>> components;
+        components.reserve(object->components().size());
+        for (const auto& c : object->components())
+            if (!c->isDestroyed()) components.emplace_back(c.get());
+        for (const auto& c : components) {
+            Component* component = c.get();
+            if (!component || !component->isActiveAndEnabled()) continue;
+            m_world.guarded(component, hookName, [&] { hook(*component, event); });
+        }
+    }
+}
+
+namespace {
+PointerEvent makeEvent(int id, glm::vec2 position, glm::vec2 delta, glm::vec2 pressPosition, ObjectRef element,
+                       ObjectRef target) {
+    PointerEvent e;
+    e.pointerId = id;
+    e.position = position;
+    e.delta = delta;
+    e.pressPosition = pressPosition;
+    e.element = element;
+    e.hit = target;
+    return e;
+}
+}  // namespace
+
+void UiSystem::press(int id, glm::vec2 position) {
+    const Hit hit = hitNow(position);
+    // A press anywhere but on the field being edited ends the edit.
+    if (InputField* field = m_focused.get(); field && hit.element != &field->object()) field->submit();
+    Pointer pointer;
+    pointer.id = id;
+    pointer.pressPosition = pointer.lastPosition = position;
+    if (hit.target && hit.interactable) {
+        pointer.element = hit.element->ref();
+        pointer.target = hit.target->ref();
+        pointer.path = hit.path;
+    }
+    m_pointers.push_back(pointer);
+    if (pointer.path.empty()) return;
+    deliver(pointer.path, "onPointerDown",
+            makeEvent(id, position, {0.0f, 0.0f}, position, pointer.element, pointer.target),
+            [](Component& c, const PointerEvent& e) { c.onPointerDown(e); });
+}
+
+void UiSystem::drag(Pointer& pointer, glm::vec2 position) {
+    const glm::vec2 delta = position - pointer.lastPosition;
+    pointer.lastPosition = position;
+    if (pointer.path.empty() || delta == glm::vec2(0.0f)) return;
+    const Pointer held = pointer;  // handlers may load a scene, which clears the pointer list
+    deliver(held.path, "onPointerDrag",
+            makeEvent(held.id, position, delta, held.pressPosition, held.element, held.target),
+            [](Component& c, const PointerEvent& e) { c.onPointerDrag(e); });
+}
+
+void UiSystem::release(Pointer& pointer, glm::vec2 position, bool cancelled) {
+    if (pointer.path.empty()) return;
+    // What lies under the finger is judged before the release handlers run:
+    // a button that hides itself on release still gets its click.
+    const Hit over = cancelled ? Hit{} : hitNow(position);
+    const PointerEvent event = makeEvent(pointer.id, position, position - pointer.lastPosition, pointer.pressPosition,
+                                         pointer.element, pointer.target);
+    deliver(pointer.path, "onPointerUp", event, [](Component& c, const PointerEvent& e) { c.onPointerUp(e); });
+    if (cancelled || !over.element || over.element->ref() != pointer.element || !over.interactable) return;
+    deliver(pointer.path, "onPointerClick", event, [](Component& c, const PointerEvent& e) { c.onPointerClick(e); });
+}
+
+void UiSystem::route() {
+    const std::vector<Touch> touches = m_world.input().touches();
+    // A touch that vanished without ending (the input was reset) lets go without a click.
+    for (std::size_t i = 0; i < m_pointers.size();) {
+        const int id = m_pointers[i].id;
+        if (std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == id; })) {
+            ++i;
+            continue;
+        }
+        Pointer gone = m_pointers[i];
+        m_pointers.erase(m_pointers.begin() + static_cast<std::ptrdiff_t>(i));
+        release(gone, gone.lastPosition, true);
+    }
+    m_ignored.erase(std::remove_if(m_ignored.begin(), m_ignored.end(),
+                                   [&](int id) {
+                                       return std::none_of(touches.begin(), touches.end(),
+                                                           [&](const Touch& t) { return t.id == id; });
+                                   }),
+                    m_ignored.end());
+
+    for (const Touch& touch : touches) {
+        const bool ended = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled;
+        const bool cancelled = touch.phase == TouchPhase::Cancelled;
+        if (std::find(m_ignored.begin(), m_ignored.end(), touch.id) != m_ignored.end()) continue;
+        auto it = std::find_if(m_pointers.begin(), m_pointers.end(), [&](const Pointer& p) { return p.id == touch.id; });
+        if (it == m_pointers.end()) {
+            // New to us: it went down this frame (and may have come up in the same frame).
+            press(touch.id, touch.position);
+            if (!ended) continue;
+            it = std::find_if(m_pointers.begin(), m_pointers.end(), [&](const Pointer& p) { return p.id == touch.id; });
+            if (it == m_pointers.end()) continue;
+        } else if (touch.phase == TouchPhase::Moved) {
+            drag(*it, touch.position);
+            continue;
+        }
+        if (!ended) continue;
+        Pointer done = *it;
+        m_pointers.erase(it);
+        release(done, touch.position, cancelled);
+    }
+}
+
+void UiSystem::animate(World&, float, float) {
+    layout();
+    route();
+}
+
+void UiSystem::sceneUnloading(World&) {
+    // Fingers still down across a scene load belong to the old scene: they
+    // press nothing in the new one until they are lifted.
+    for (const auto& p : m_pointers) m_ignored.push_back(p.id);
+    for (const Touch& t : m_world.input().touches()) m_ignored.push_back(t.id);
+    m_pointers.clear();
+    m_focused.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Text entry
+
+InputField* UiSystem::focusedField() const { return m_focused.get(); }
+
+void UiSystem::setFocusedField(InputField* field) {
+    InputField* previous = m_focused.get();
+    m_focused = field;
+    if (previous && previous != field && previous->isFocused()) previous->submit();
+}
+
+void UiSystem::typeText(const std::string& text) {
+    if (InputField* field = m_focused.get()) field->type(text);
+}
+
+void UiSystem::submitText() {
+    if (InputField* field = m_focused.get()) field->submit();
+}
+
+}  // namespace engine
