@@ -3,7 +3,7 @@
 // thread (as a real one does) and reports the configured status
 // (ServicesConfig::analytics) on the main thread. Events go to the log and,
 // one JSON object a line, to analytics.jsonl in the data directory:
-//   {"time":"2026-05-01T09:30:12.345Z","unscaledTime":12.5,"frame":750,"name":"Mode1LevelStart3"}
+//   {"frame":750,"name":"Mode1LevelStart3","time":"2026-05-01T09:30:12.345Z","unscaledTime":12.5}
 
 #include <filesystem>
 #include <fstream>

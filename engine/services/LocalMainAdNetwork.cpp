@@ -45,11 +45,9 @@ struct MainNetworkCore {
 
     bool personalised() const {
         if (!consent) return true;
+        if (auto* local = dynamic_cast<LocalConsentFacility*>(consent.get())) return local->personalisedAdsAllowed();
         const ConsentStatus status = consent->consentStatus();
-        if (status == ConsentStatus::NotRequired) return true;
-        if (status != ConsentStatus::Obtained) return false;
-        auto* local = dynamic_cast<LocalConsentFacility*>(consent.get());
-        return !local || local->userConsented();
+        return status == ConsentStatus::NotRequired || status == ConsentStatus::Obtained;
     }
 
     void warnIfConsentForbids(const std::string& what) const {
