@@ -7,6 +7,7 @@
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene3d/AssetFiles.h"
 
 namespace app {
 
@@ -75,6 +76,13 @@ int checkPath(const fs::path& path, bool verbose, std::size_t& errorCount, std::
     for (const auto& f : fragments)
         if (std::find(included.begin(), included.end(), f) == included.end())
             std::fprintf(stderr, "warning: %s: no scene includes this fragment\n", f.c_str());
+    // Materials, animators, animation clips and sprite sheets are checked by their own modules.
+    if (!single) {
+        for (const auto& e : engine::checkAssetFolders(path, world.assets(), &fileCount)) {
+            std::fprintf(stderr, "%s\n", e.text().c_str());
+            ++errorCount;
+        }
+    }
     return 0;
 }
 
