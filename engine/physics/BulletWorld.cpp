@@ -531,6 +531,7 @@ void BulletWorld::preStep(float dt) {
         Rigidbody& rb = *b->rb;
         Rigidbody::Pending pending = rb.pending();
         rb.pending() = {};
+        b->velocityBeforeStep = toGlm(b->body->getLinearVelocity());
         if (b->kinematic || !b->inWorld) continue;
         btRigidBody& body = *b->body;
         btVector3 v = body.getLinearVelocity();
@@ -550,6 +551,7 @@ void BulletWorld::preStep(float dt) {
         }
         body.setLinearVelocity(v * body.getLinearFactor());
         body.setAngularVelocity(w * body.getAngularFactor());
+        b->velocityBeforeStep = toGlm(body.getLinearVelocity());
     }
 }
 

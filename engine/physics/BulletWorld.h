@@ -103,6 +103,7 @@ struct BodyEntry {
     glm::vec3 writtenPosition{0.0f};
     glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool written = false;
+    glm::vec3 velocityBeforeStep{0.0f};  // what a collision found in this step met
 };
 
 class BoxCollider2D;

@@ -22,6 +22,11 @@ bool skipForMover(const BulletWorld& world, const btCollisionObject* object, con
     return object == self || !world.isSolidForQueries(object);
 }
 
+// Dynamic bodies do not push the mover about: they bounce off it instead.
+bool isDynamicBody(const btCollisionObject* object) {
+    return object->getUserIndex() == kUserBody && !object->isStaticOrKinematicObject();
+}
+
 class MoverSweep final : public btCollisionWorld::ClosestConvexResultCallback {
 public:
     MoverSweep(const BulletWorld& world, const btCollisionObject* self, const btVector3& from, const btVector3& to)
@@ -60,7 +65,7 @@ public:
         if (distance >= 0.0f || -distance <= deepest) return 0;
         // Bullet's normal points from b to a: out of the other object when we are a.
         const btCollisionObject* other = a->getCollisionObject() == m_self ? b->getCollisionObject() : a->getCollisionObject();
-        if (skipForMover(m_world, other, m_self)) return 0;
+        if (skipForMover(m_world, other, m_self) || isDynamicBody(other)) return 0;
         push = (a->getCollisionObject() == m_self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -distance;
         deepest = -distance;
         return 0;
@@ -68,6 +73,19 @@ public:
 
     btVector3 push{0, 0, 0};
     float deepest = 0.0f;
+
+private:
+    const BulletWorld& m_world;
+    const btCollisionObject* m_self;
+};
+
+class MoverGroundRay final : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    MoverGroundRay(const BulletWorld& world, const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), m_world(world), m_self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !skipForMover(m_world, static_cast<const btCollisionObject*>(proxy->m_clientObject), m_self);
+    }
 
 private:
     const BulletWorld& m_world;
@@ -172,6 +190,20 @@ CollisionFlags CharacterMover::move(const glm::vec3& displacement) {
         return CollisionFlags::Sides;
     };
 
+    // The capsule's lowest point before the move: edges up to a step above it can be stood on.
+    const float bottomAtStart = pos.y() - entry->desc.height * 0.5f;
+    // Met with the rounded bottom, the corner of a step has a steep normal; what
+    // counts is the surface just beyond the corner, under the capsule.
+    auto walkableBeyond = [&](const btVector3& point, const btVector3& at) {
+        btVector3 inward(point.x() - at.x(), 0.0f, point.z() - at.z());
+        if (inward.length2() > 1e-8f) inward.normalize();
+        const btVector3 from = point + inward * 0.02f + btVector3(0.0f, 0.05f, 0.0f);
+        const btVector3 to = from - btVector3(0.0f, 0.1f, 0.0f);
+        MoverGroundRay ray(bw, self, from, to);
+        bw.dynamics.rayTest(from, to, ray);
+        return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit;
+    };
+
     // Horizontal part, lifted by the step height when walking on the ground.
     btVector3 horizontal(displacement.x, 0.0f, displacement.z);
     float lifted = 0.0f;
@@ -211,7 +243,10 @@ CollisionFlags CharacterMover::move(const glm::vec3& displacement) {
         if (!hit.hit) break;
         remaining = dir * (remaining.length() - hit.travelled);
         const CollisionFlags kind = classify(hit, pos);
-        if (dir.y() < 0.0f && hit.normal.y() >= cosLimit) {
+        // Ground: a walkable surface, or the edge of a step met by the rounded bottom.
+        const bool stepEdge = kind == CollisionFlags::Below && hit.point.y() <= bottomAtStart + StepOffset + 1e-3f &&
+                              walkableBeyond(hit.point, pos);
+        if (dir.y() < 0.0f && (hit.normal.y() >= cosLimit || stepEdge)) {
             flags = flags | CollisionFlags::Below;
             break;
         }

@@ -3,8 +3,10 @@
 // displacement. The move slides along solid colliders (walls, slopes, other
 // movers, bodies), climbs steps up to `StepOffset` and slopes up to
 // `SlopeLimit`, and reports what it touched. It is also a collider: triggers
-// see it (it counts as a body for trigger events), rays hit it and dynamic
-// bodies are pushed by it. Disabled, it does not move and blocks nothing.
+// see it (it counts as a body for trigger events), rays hit it, other movers
+// are stopped by it and dynamic bodies bounce off it (it does not push them
+// out of its way: like a wall, it stops when it meets one). Disabled, it does
+// not move and blocks nothing.
 
 #include <cstdint>
 

@@ -28,9 +28,10 @@ PairKey keyOf(const ColliderEntry& a, const ColliderEntry& b) {
 bool hasBodyOrMover(const ColliderEntry& e) { return e.body || e.kind == EntryKind::Mover; }
 bool isDynamicBody(const ColliderEntry& e) { return e.body && !e.body->kinematic; }
 
+// The velocity a side had going into the step: a collision reports the impact, not the bounce.
 glm::vec3 velocityOf(const Collider& c) {
     if (c.isMover()) return static_cast<const CharacterMover&>(c).velocity();
-    if (const ColliderEntry* e = c.physicsEntry(); e && e->body) return e->body->rb->velocity();
+    if (const ColliderEntry* e = c.physicsEntry(); e && e->body) return e->body->velocityBeforeStep;
     return glm::vec3(0.0f);
 }
 
