@@ -311,3 +311,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The shipped player animator, driven the way the player's animation
+// component drives it from the stick.
+TEST(ShippedPlayerAnimator, FollowsTheWalkRunAndIdleFlags) {
+    World world;
+    auto log = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope(log);
+    auto& a = world.createObject("Model").addComponent<Animator>();
+    a.setController(engine::AnimatorControllerAsset{"player"});
+    struct Flags {
+        bool walk, run;
+        const char* state;
+    };
+    for (const Flags& f : {Flags{true, false, "walk"}, Flags{false, true, "run"}, Flags{true, true, "run"},
+                           Flags{true, false, "walk"}, Flags{false, false, "idle"}, Flags{false, true, "run"},
+                           Flags{false, false, "idle"}}) {
+        a.setBool("walk", f.walk);
+        a.setBool("run", f.run);
+        a.setBool("idle", !f.walk && !f.run);
+        run(world, 0.5);
+        EXPECT_EQ(a.currentState(), f.state) << "walk " << f.walk << ", run " << f.run;
+    }
+    a.play("fasttray");
+    run(world, 2.5);  // a two-second gesture, then back to standing
+    EXPECT_EQ(a.currentState(), "idle");
+    EXPECT_FALSE(log->containsText("Animator on")) << "every name the game uses is known";
+}
+
+}  // namespace
