@@ -17,6 +17,7 @@ const bool registered = registerSystem(TweenSystem::kOrder, [](World& w) -> std:
 });
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
 TweenSystem::TweenSystem(World& world) : m_world(world) { (void)registered; }
@@ -178,15 +179,17 @@ void TweenSystem::animate(World&, float dt, float unscaledDt) {
         float progress = 1.0f;
         bool done = true;
         if (t.duration > 0.0f) {
-            const float legs = t.elapsed / t.duration;
+            // Frame times rarely add up exactly; a leg within a microsecond of its end has ended.
+            double legs = t.elapsed / t.duration;
+            if (std::abs(legs - std::round(legs)) * t.duration < kTimeSlack) legs = std::round(legs);
             if (t.options.pingPong) {
-                const float leg = std::floor(legs);
-                const float within = legs - leg;
-                progress = static_cast<long long>(leg) % 2 == 0 ? within : 1.0f - within;
+                const double leg = std::floor(legs);
+                const double within = legs - leg;
+                progress = static_cast<float>(static_cast<long long>(leg) % 2 == 0 ? within : 1.0 - within);
                 done = false;
             } else {
-                progress = std::min(legs, 1.0f);
-                done = legs >= 1.0f;
+                progress = static_cast<float>(std::min(legs, 1.0));
+                done = legs >= 1.0;
             }
         }
         const float eased = easeAt(t.options.ease, progress);

@@ -86,7 +86,7 @@ private:
         bool fromGiven = false;
         float duration = 0.0f;
         float delayLeft = 0.0f;
-        float elapsed = 0.0f;
+        double elapsed = 0.0;  // kept in double: sixty float frames do not quite make a second
         bool started = false;
         bool finished = false;
         TweenOptions options;

@@ -1,0 +1,139 @@
+// The minimap: the map follows and turns with its target, and the markers'
+// icons sit where their objects are and show only while the marker is on.
+
+#include <gtest/gtest.h>
+
+#include "engine/kits/MinimapController.h"
+#include "engine/kits/MinimapMarker.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/UiTestWorld.h"  // tests/engine/ui
+
+using namespace uitest;
+using engine::MinimapController;
+using engine::MinimapMarker;
+using engine::Object;
+
+namespace {
+
+struct Minimap {
+    UiWorld w;
+    Object* panel;
+    Object* map;
+    Object* player;
+    Object* thief;
+    MinimapController* controller;
+    MinimapMarker* marker;
+
+    Minimap() {
+        Object& canvas = w.canvas("Canvas");
+        panel = &w.imageElement(canvas, "MiniMap", {-700, 300}, {300, 300});
+        panel->addComponent<engine::RectMask>();
+        map = &w.imageElement(*panel, "Map", {0, 0}, {2000, 2000});
+        controller = &panel->addComponent<MinimapController>();
+        controller->Map = map->getComponent<engine::RectTransform>();
+        controller->UnitsPerMetre = 2.0f;
+        controller->WorldOrigin = {-50, 40};
+        player = &w.world.createObject("Player");
+        player->transform().setPosition({10, 0, 20});
+        controller->setTarget(player->ref());
+        thief = &w.world.createObject("Thief");
+        marker = &thief->addComponent<MinimapMarker>();
+        marker->IconSize = {30, 30};
+        w.step();
+    }
+    void face(float yawDegrees) { player->transform().setRotation(engine::Transform::eulerToQuat({0, yawDegrees, 0})); }
+    Object* icon() { return controller->iconOf(*marker); }
+};
+
+struct HeadingCase {
+    const char* name;
+    bool rotate;
+    float yaw;           // the player's heading, degrees from +Z towards +X
+    glm::vec3 offset;    // the thief's place relative to the player, world units
+    glm::vec2 expected;  // its icon relative to the panel's centre, canvas units
+};
+
+class MinimapHeading : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(MinimapHeading, PutsTheTargetInTheMiddleAndItsHeadingUp) {
+    const HeadingCase& c = GetParam();
+    Minimap m;
+    m.controller->Rotate = c.rotate;
+    m.face(c.yaw);
+    m.thief->transform().setPosition(m.player->transform().position() + c.offset);
+    m.w.step();
+    expectNear(m.controller->panelPoint(m.player->transform().position()), {0, 0}, 1e-3f, "the target");
+    expectNear(m.controller->panelPoint(m.thief->transform().position()), c.expected, 1e-3f, "the thief");
+    ASSERT_NE(m.icon(), nullptr);
+    expectNear(m.icon()->getComponent<engine::RectTransform>()->AnchoredPosition, c.expected, 1e-3f, "its icon");
+    expectNear(m.w.centre(*m.icon()), m.w.centre(*m.panel) + c.expected * (2.0f / 3.0f), 1e-2f, "its icon on screen");
+    // The map image moves with it: the target's spot on the map lies under the panel's centre.
+    const glm::vec2 onMap = (glm::vec2(10, 20) - m.controller->WorldOrigin) * m.controller->UnitsPerMetre;
+    expectNear(glm::vec2(m.map->transform().transformPoint(glm::vec3(onMap, 0))), m.w.centre(*m.panel), 1e-2f,
+               "the target's spot on the map");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, MinimapHeading,
+    ::testing::Values(HeadingCase{"NorthUpAhead", true, 0, {0, 0, 10}, {0, 20}},
+                      HeadingCase{"FacingEastAheadIsUp", true, 90, {10, 0, 0}, {0, 20}},
+                      HeadingCase{"FacingEastNorthIsLeft", true, 90, {0, 0, 10}, {-20, 0}},
+                      HeadingCase{"FacingSouthEastIsLeft", true, 180, {10, 0, 0}, {-20, 0}},
+                      HeadingCase{"WithoutTurningNorthStaysUp", false, 90, {0, 0, 10}, {0, 20}},
+                      HeadingCase{"WithoutTurningEastIsRight", false, 90, {5, 0, 0}, {10, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Minimap, IconsShowOnlyWhileTheMarkerIsOn) {
+    Minimap m;
+    ASSERT_NE(m.icon(), nullptr);
+    EXPECT_TRUE(m.icon()->activeInHierarchy());
+    EXPECT_FALSE(m.icon()->getComponent<engine::Image>()->PointerTarget);
+
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> switches = {
+        {"its active flag", [&](bool on) { m.marker->setActive(on); }},
+        {"its component", [&](bool on) { m.marker->setEnabled(on); }},
+        {"its object", [&](bool on) { m.thief->setActive(on); }},
+    };
+    for (const auto& [what, flip] : switches) {
+        flip(false);
+        m.w.step();
+        EXPECT_FALSE(m.icon()->activeSelf()) << "switched off through " << what;
+        flip(true);
+        m.w.step();
+        EXPECT_TRUE(m.icon()->activeSelf()) << "switched on through " << what;
+    }
+}
+
+TEST(Minimap, AMarkerEnabledLaterGetsItsIconThen) {
+    Minimap m;
+    Object& car = m.w.world.createObject("Car");
+    auto& carMarker = car.addComponent<MinimapMarker>();
+    carMarker.setEnabled(false);  // an AI car joins the chase later
+    m.w.step();
+    EXPECT_EQ(m.controller->iconOf(carMarker), nullptr);
+    carMarker.setEnabled(true);
+    m.w.step();
+    ASSERT_NE(m.controller->iconOf(carMarker), nullptr);
+    EXPECT_EQ(m.controller->iconOf(carMarker)->name(), "Minimap icon: Car");
+}
+
+TEST(Minimap, TheIconOfADestroyedMarkerGoesWithIt) {
+    Minimap m;
+    ASSERT_NE(m.icon(), nullptr);
+    const engine::ObjectRef icon = m.icon()->ref();
+    m.w.world.destroy(*m.thief);
+    m.w.step(2);
+    EXPECT_FALSE(icon) << "the icon object is destroyed";
+}
+
+TEST(Minimap, FollowingAnotherObjectRecentresTheMap) {
+    Minimap m;
+    Object& car = m.w.world.createObject("PlayerCar");
+    car.transform().setPosition({100, 0, -30});
+    m.controller->setTarget(car.ref());
+    m.w.step();
+    expectNear(m.controller->panelPoint(car.transform().position()), {0, 0}, 1e-3f, "the car");
+    EXPECT_TRUE(m.controller->target() == car.ref());
+}
+
+}  // namespace
