@@ -1,0 +1,7 @@
+#include "game/player/PlayerSounds.h"
+
+using game::PlayerSounds;
+VELMORRA_REGISTER(PlayerSounds) {
+    type.field("HurtSound", &PlayerSounds::HurtSound);
+    type.field("AttackSound", &PlayerSounds::AttackSound);
+}
