@@ -36,7 +36,8 @@ std::shared_ptr<Timer> Timer::AddCallback(float time, std::function<void()> acti
     return shared_from_this();
 }
 
-void Timer::Tick(float deltaTime) {
+template <class Run>
+void Timer::step(float deltaTime, Run&& run) {
     if (isFinished) {
         engine::Log::warning("Timer already finished, It shouldn't be ticked again");
         return;
@@ -47,10 +48,11 @@ void Timer::Tick(float deltaTime) {
         return;
     }
     passedTime += deltaTime;
+    const float passed = passedTime;
     for (const auto& update : onUpdateActions)
-        if (update) update(passedTime);
+        if (update) run([&] { update(passed); });
     for (const auto& callback : timedCallbacks)
-        if (callback) callback->TryInvoke(passedTime);
+        if (callback) run([&] { callback->TryInvoke(passed); });
     if (totalTime <= passedTime) {
         if (onFinishAction) {
             try {
@@ -63,6 +65,14 @@ void Timer::Tick(float deltaTime) {
         }
         isFinished = true;
     }
+}
+
+void Timer::Tick(float deltaTime) {
+    step(deltaTime, [](auto&& action) { action(); });
+}
+
+void Timer::Tick(float deltaTime, const ActionGuard& guard) {
+    step(deltaTime, [&](auto&& action) { guard(action); });
 }
 
 }  // namespace game

@@ -30,7 +30,15 @@ public:
     bool IsFinished() const { return isFinished; }
     // Ends the timer without its finish action.
     void Stop() { isFinished = true; }
+    // One step. An update or callback action that fails is not caught: its
+    // error reaches the caller and the rest of this step is skipped.
     void Tick(float deltaTime);
+    // The same step with every update and callback action run through
+    // `guard`, which catches and reports their errors, so one failing action
+    // costs neither the timer's other actions nor its finish on time. The
+    // scheduler ticks this way.
+    using ActionGuard = std::function<void(const std::function<void()>& action)>;
+    void Tick(float deltaTime, const ActionGuard& guard);
 
     std::function<void()> onFinishAction;
     std::vector<std::function<void(float)>> onUpdateActions;
@@ -40,6 +48,10 @@ public:
     bool isFinished = false;
     bool ownerIsSet = false;
     engine::ObjectRef owner;
+
+private:
+    template <class Run>
+    void step(float deltaTime, Run&& run);
 };
 
 }  // namespace game
