@@ -325,7 +325,8 @@ std::vector<TileData> buildTiles(const NavGeometry& g, const std::vector<NavObst
         }
     };
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>({hardware, 8, tiles.size()});
+    const std::size_t wanted = s.threads > 0 ? std::size_t(s.threads) : std::min<std::size_t>(hardware, 8);
+    const std::size_t workers = std::min<std::size_t>(wanted, tiles.size());
     if (workers <= 1) {
         work();
         return results;

@@ -20,6 +20,7 @@ struct NavBuildSettings {
     float maxClimb = 0.4f;
     float maxSlope = 45.0f;
     int tileSize = 64;  // cells along a tile's side
+    int threads = 0;    // tiles built at once; 0: as many as the machine has cores, up to 8
     bool operator==(const NavBuildSettings&) const = default;
 };
 

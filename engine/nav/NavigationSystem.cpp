@@ -75,6 +75,7 @@ struct NavImpl {
     std::vector<std::pair<Ref<NavMeshObstacle>, NavObstacleShape>> builtObstacles;
     NavBuildStats stats;
     bool warnedNoGround = false;
+    int buildThreads = 0;
 
     void clear() {
         for (auto& a : agents)
@@ -146,6 +147,7 @@ struct NavImpl {
             Log::warning(where(first) + ": TileSize " + std::to_string(s.tileSize) + " is out of range; using 64");
             s.tileSize = 64;
         }
+        s.threads = buildThreads;
         settings = s;
 
         std::set<const Collider*> seen;
@@ -384,6 +386,8 @@ bool NavigationSystem::hasMesh() const { return m_impl->mesh != nullptr; }
 double NavigationSystem::lastBuildMilliseconds() const { return m_impl->stats.milliseconds; }
 int NavigationSystem::tileCount() const { return m_impl->stats.tiles; }
 int NavigationSystem::polygonCount() const { return m_impl->stats.polygons; }
+
+void NavigationSystem::setBuildThreads(int threads) { m_impl->buildThreads = std::max(0, threads); }
 
 std::size_t NavigationSystem::agentCount() const {
     std::size_t n = 0;

@@ -41,6 +41,8 @@ public:
     int tileCount() const;
     int polygonCount() const;
     std::size_t agentCount() const;
+    // Tiles built at once; 0 (the default): as many as the machine has cores, up to 8.
+    void setBuildThreads(int threads);
 
     // The nearest point of the mesh within `maxDistance` of `near`.
     bool samplePosition(const glm::vec3& near, float maxDistance, glm::vec3& out);

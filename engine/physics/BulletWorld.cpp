@@ -84,6 +84,7 @@ BulletWorld::~BulletWorld() {
     // Components unregister as they are destroyed; whatever is left goes quietly.
     for (auto* e : colliderList)
         if (e->object && e->inWorld) dynamics.removeCollisionObject(e->object.get());
+    for (auto& v : vehicles) dropVehicle(*v);
     for (auto* b : bodyList)
         if (b->inWorld) dynamics.removeRigidBody(b->body.get());
 }
@@ -138,6 +139,8 @@ void BulletWorld::removeBody(Rigidbody& rb) {
     auto it = bodies.find(&rb);
     if (it == bodies.end()) return;
     BodyEntry* b = it->second.get();
+    for (auto& v : vehicles)
+        if (v->body == b) dropVehicle(*v);
     if (b->inWorld) removeBodyFromWorld(*b);
     // Its colliders become static (or join a body above) at the next sync; the compound goes with the body.
     for (auto* e : colliderList) {

@@ -107,6 +107,16 @@ struct BodyEntry {
 };
 
 class BoxCollider2D;
+class VehicleBody;
+
+// The raycast vehicle of a VehicleBody, made once its Rigidbody is in the world.
+struct VehicleEntry {
+    VehicleBody* component = nullptr;
+    BodyEntry* body = nullptr;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    bool warnedNoBody = false;
+};
 
 // A pair of colliders, keyed by their creation sequence (lower first).
 struct PairRecord {
@@ -134,6 +144,7 @@ public:
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
     std::vector<BodyEntry*> bodyList;
     std::vector<Ref<BoxCollider2D>> rects;
+    std::vector<std::unique_ptr<VehicleEntry>> vehicles;
 
     std::map<PairKey, PairRecord> triggerPairs;
     std::map<PairKey, PairRecord> collisionPairs;
@@ -149,6 +160,10 @@ public:
     void removeCollider(Collider& collider);
     BodyEntry& addBody(Rigidbody& body);
     void removeBody(Rigidbody& body);
+    VehicleEntry& addVehicle(VehicleBody& vehicle);
+    void removeVehicle(VehicleBody& vehicle);
+    // Makes, refreshes or drops the raycast vehicles and gives them their controls.
+    void prepareVehicles();
 
     // Transforms and fields into Bullet.
     void syncIn();
@@ -181,6 +196,7 @@ private:
     void removeBodyFromWorld(BodyEntry& body);
     void syncBodyPose(BodyEntry& body);
     void erasePairs(std::uint64_t order);
+    void dropVehicle(VehicleEntry& vehicle);
     static bool chainChanged(const ColliderEntry& entry);
     static void recordChain(ColliderEntry& entry);
 };

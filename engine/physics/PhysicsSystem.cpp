@@ -145,6 +145,7 @@ void PhysicsSystem::fixedStep(World&, float dt) {
     BulletWorld& b = *m_bullet;
     b.syncIn();
     b.preStep(dt);
+    b.prepareVehicles();
     b.dynamics.stepSimulation(dt, 0);
     b.writeBack();
     ++m_steps;
