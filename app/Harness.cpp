@@ -138,6 +138,15 @@ std::map<std::string, CommandSpec>& commands() {
                             (o->activeInHierarchy() ? "active" : (o->activeSelf() ? "inactive through a parent" : "inactive"));
                 return StepResult::Failed;
             }};
+        t["expect-no-error"] = {[](const ScriptLine& l) { return l.args.empty() ? "" : "usage: expect-no-error"; },
+                                [](const ScriptLine&, CommandContext& c) {
+                                    for (const auto& r : c.log.records()) {
+                                        if (r.level != engine::LogLevel::Error) continue;
+                                        c.failure = "expected no error in the log, found \"" + r.message + "\"";
+                                        return StepResult::Failed;
+                                    }
+                                    return StepResult::Done;
+                                }};
         t["expect-scene"] = {[](const ScriptLine& l) { return needArgs(l, 1, "expect-scene NAME"); },
                              [](const ScriptLine& l, CommandContext& c) {
                                  if (c.world.sceneName() == l.args[0]) return StepResult::Done;

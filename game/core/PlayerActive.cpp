@@ -1,0 +1,31 @@
+#include "game/core/PlayerActive.h"
+
+#include "engine/core/Object.h"
+#include "game/core/GameManager.h"
+#include "game/player/PlayerAnimationC.h"
+
+namespace game {
+
+void PlayerActive::onStart() {
+    for (auto& player : Player) player->setActive(false);
+    Player.at(0)->setActive(true);
+    activeplayer = Player.at(0);
+    activemodel = PlayerModels.at(0);
+}
+
+void PlayerActive::ChangeModel(int val) {
+    if (val < 0 || val > 3 || val >= static_cast<int>(PlayerModels.size())) return;
+    GameManager& gm = *getComponent<GameManager>();
+    gm.Player->getComponent<PlayerAnimationC>()->mainModel = PlayerModels[static_cast<std::size_t>(val)];
+}
+
+}  // namespace game
+
+using game::PlayerActive;
+VELMORRA_REGISTER(PlayerActive) {
+    // Starts right after the level controller, which picks a model at its own start.
+    type.order(-90);
+    type.field("Player", &PlayerActive::Player);
+    type.field("PlayerModels", &PlayerActive::PlayerModels);
+    type.method("ChangeModel", &PlayerActive::ChangeModel);
+}

@@ -1,0 +1,477 @@
+#!/usr/bin/env python3
+"""Writes the first version of the gameplay scene "MainScene", the loading
+scene "Loading", the thirty level trees (assets/scenes/levels/*.json) and
+their walkthrough scripts (tests/walkthroughs/*.vms).
+
+The level trees are simple chains of Smart_Checkpoint markers at the places
+of the town; later work replaces each tree by hand with the level's real
+tasks. Run it again only to rebuild these first versions:
+
+    python3 tools/scenes/make_main_scene.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCENES = os.path.join(ROOT, "assets", "scenes")
+LEVELS = os.path.join(SCENES, "levels")
+WALKS = os.path.join(ROOT, "tests", "walkthroughs")
+
+# Places of the town (x, z), 400 m across, the main crossing at the origin.
+PLACES = {
+    "home": (-60, -60),
+    "station": (50, -50),
+    "fuel": (20, 30),
+    "main_street": (0, 10),
+    "mall": (-50, 40),
+    "park": (60, 60),
+    "school": (-30, 75),
+    "warehouse": (80, 10),
+    "ring_road": (0, -90),
+    "hospital": (-80, 15),
+}
+
+POLICE = [
+    ("First day back", "Your first shift starts today. Grab your badge and drive to the station.", "home"),
+    ("Suit up", "Sprint upstairs, put on your uniform and take the chief's call.", "home"),
+    ("Roll out", "Drive to the station, open the garage door and patrol the main street.", "station"),
+    ("Fuel and funds", "Fill up the patrol car and collect cash for the station fund.", "fuel"),
+    ("The warehouse nest", "Scorpions have taken over the old warehouse. Clear them out.", "warehouse"),
+    ("The getaway car", "A robbery suspect is fleeing on the ring road. Ram his car to stop him.", "ring_road"),
+    ("Pickpocket in the park", "A pickpocket is working the park. Catch him.", "park"),
+    ("Run him down", "A hacker is at work in the internet cafe. Arrest him before he gets away.", "main_street"),
+    ("Bomb in the mall", "A bomb was found in the mall. Defuse it before it is too late.", "mall"),
+    ("Crime scene", "Collect the fingerprints at the crime scene and match them.", "main_street"),
+    ("Accident on the highway", "There has been an accident. Secure the scene and call an ambulance.", "ring_road"),
+    ("Prisoner transfer", "Take the prisoner from the cells to the courthouse.", "station"),
+    ("The chief's announcement", "The chief has an announcement for the whole station.", "station"),
+    ("Night patrol", "Patrol the town at night and help where you are needed.", "main_street"),
+    ("The big case", "The gang leader is in town. Find him, chase him and arrest him.", "park"),
+]
+
+FAMILY = [
+    ("Good morning", "Start the day: wash your hands and brush your teeth.", "home"),
+    ("Breakfast", "Make breakfast for the family.", "home"),
+    ("Bath time", "Freshen up: use the washroom and take a shower.", "home"),
+    ("Morning workout", "Stay fit: do your squats and star jumps.", "home"),
+    ("Laundry", "Sort the dirty clothes into the washing machine.", "home"),
+    ("School bag", "Put your son's books into his school bag.", "home"),
+    ("School run", "Drive the children to school.", "home"),
+    ("Sports day", "It is sports day! Run the race with the children.", "park"),
+    ("Pick-up time", "School is over. Pick up the children and drive home.", "school"),
+    ("Afternoon in the park", "Take the kids to the park and play football.", "park"),
+    ("Roast dinner", "Roast a chicken for dinner.", "home"),
+    ("Self-defence class", "Teach the neighbourhood a self-defence lesson.", "park"),
+    ("Hide and seek", "The kids are hiding. Find and catch all three!", "park"),
+    ("Attendance", "Sign in at the school and collect your son's award.", "school"),
+    ("Family night", "The day is done. Spend the evening with your family.", "home"),
+]
+
+CAR_STARTS = [(52, -42), (0, 0), (-52, -60), (0, 0), (-30, 66), (-60, -50)]  # 0 garage, 2 garden, 4 school lane, 5 driveway
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "AnchorMin": list(anchor_min), "AnchorMax": list(anchor_max),
+            "Pivot": list(pivot), "AnchoredPosition": list(pos), "SizeDelta": list(size)}
+
+
+def full():
+    return rect((0, 0), (1, 1), size=(0, 0))
+
+
+def image(colour, **fields):
+    c = {"type": "Image", "Colour": colour}
+    c.update(fields)
+    return c
+
+
+def text(value, size=40, colour="#ffffff", align="MiddleCenter"):
+    return {"type": "Text", "Text": value, "FontSize": size, "Colour": colour, "Alignment": align,
+            "PointerTarget": False}
+
+
+def button(oid, name, label, target, method, anchor, pos, size=(320, 110), colour="#2d6cdf", arg=None, active=True):
+    binding = {"target": target, "method": method}
+    if arg is not None:
+        binding["arg"] = arg
+    return {"id": oid, "name": name, "active": active,
+            "components": [rect(anchor, anchor, pos, size), image(colour), {"type": "Button", "OnClick": [binding]}],
+            "children": [{"name": "Label", "components": [full(), text(label, 40)]}]}
+
+
+def panel(oid, name, colour, size, children, active=False, extra=None):
+    comps = [rect((0.5, 0.5), (0.5, 0.5), (0, 0), size), image(colour)]
+    if extra:
+        comps += extra
+    return {"id": oid, "name": name, "active": active, "components": comps, "children": children}
+
+
+def label(name, value, pos, size=(900, 120), font=44, oid=None):
+    o = {"name": name, "components": [rect((0.5, 0.5), (0.5, 0.5), pos, size), text(value, font)]}
+    if oid:
+        o["id"] = oid
+    return o
+
+
+def box(name, pos, scale, material, rotation=0):
+    return {"name": name, "transform": {"position": list(pos), "rotation": [0, rotation, 0], "scale": list(scale)},
+            "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:" + material},
+                           {"type": "BoxCollider", "Size": [1, 1, 1]}]}
+
+
+def town():
+    children = [{"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [400, 1, 400]},
+                 "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/grass"},
+                                {"type": "BoxCollider", "Size": [1, 1, 1]}]}]
+    # The street grid: avenues every 50 m each way.
+    for i, c in enumerate(range(-100, 101, 50)):
+        children.append({"name": "Street NS %d" % i, "transform": {"position": [c, 0.01, 0], "scale": [8, 0.02, 240]},
+                         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"}]})
+        children.append({"name": "Street EW %d" % i, "transform": {"position": [0, 0.015, c], "scale": [240, 0.02, 8]},
+                         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"}]})
+    # Houses fill the blocks, kept clear of the places' marker areas.
+    colours = ["town/house_cream", "town/house_brick", "town/house_blue"]
+    k = 0
+    for bx in range(-100, 100, 50):
+        for bz in range(-100, 100, 50):
+            for (dx, dz) in ((12, 12), (38, 12), (12, 38), (38, 38)):
+                x, z = bx + dx, bz + dz
+                if any(math.hypot(x - px, z - pz) < 26 for (px, pz) in PLACES.values()):
+                    continue
+                h = 5 + (k * 7) % 9
+                children.append(box("House %d" % k, (x, h / 2, z), (12, h, 12), colours[k % 3], (k * 17) % 30))
+                k += 1
+    # Landmarks at the places, so each is easy to read from the street.
+    for name, (x, z) in PLACES.items():
+        children.append({"name": "Sign %s" % name, "transform": {"position": [x + 9, 2, z + 9], "scale": [1.5, 4, 1.5]},
+                         "components": [{"type": "MeshRenderer", "Mesh": "Cylinder", "Material": "material:town/landmark"}]})
+    for i in range(24):
+        a = i * 2 * math.pi / 24
+        x, z = 110 * math.cos(a), 110 * math.sin(a)
+        children.append({"name": "Tree %d" % i, "transform": {"position": [round(x, 2), 2.5, round(z, 2)], "scale": [3, 5, 3]},
+                         "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/tree"}]})
+    return {"id": "town", "name": "Town", "children": children}
+
+
+def marker(oid, name, pos, next_id=None, active=False, **fields):
+    sc = {"type": "Smart_Checkpoint"}
+    if next_id:
+        sc["NextParticle"] = "@" + next_id
+    sc.update(fields)
+    return {"id": oid, "name": name, "active": active, "transform": {"position": list(pos)},
+            "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": [3, 3, 3], "Centre": [0, 1.5, 0]},
+                           {"type": "ParticleSystem", "Look": "Marker"}, sc]}
+
+
+def level_tree(mode, index, title, place, spawn):
+    """Three markers: one near the spawn, one at the place, the last beside it."""
+    prefix = "p%02d" % index if mode == 0 else "f%02d" % index
+    sx, sz = spawn
+    px, pz = PLACES[place]
+    # Keep walks short: the level's own place sits 14 m from the spawn, towards the real place.
+    d = math.hypot(px - sx, pz - sz) or 1.0
+    tx, tz = sx + (px - sx) / d * 14, sz + (pz - sz) / d * 14
+    m1 = (round(sx + (tx - sx) * 0.45, 2), 0, round(sz + (tz - sz) * 0.45, 2))
+    m2 = (round(tx, 2), 0, round(tz, 2))
+    m3 = (round(tx + 4, 2), 0, round(tz + 3, 2))
+    item = {"id": prefix + "_item", "name": "Task item", "active": False,
+            "transform": {"position": [m2[0], 1.0, m2[2] + 1.5], "scale": [0.6, 0.6, 0.6]},
+            "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/landmark"}]}
+    still = {"id": prefix + "_still", "name": "Still camera", "active": False,
+             "transform": {"position": [m2[0] + 6, 4, m2[2] - 6]},
+             "components": [{"type": "Camera", "Depth": 3}]}
+    still["transform"]["rotation"] = [25, -45, 0]
+    second = {"OnItems": ["@" + prefix + "_item"]}
+    if index % 3 == 1:
+        # Every third level shows its task from a still camera behind a fade.
+        second.update({"lookatcam": True, "Maincamera": "@maincam:Camera", "Stillcam": "@%s_still:Camera" % prefix,
+                       "time": 2.0})
+    uses_button = index % 3 == 2
+    if uses_button:
+        second["ActionButton"] = "@action:Button"
+    markers = [
+        marker(prefix + "_m1", "Marker 1", m1, prefix + "_m2", active=True, ActionSound="audio:sfx/pickup"),
+        marker(prefix + "_m2", "Marker 2", m2, prefix + "_m3", **second),
+        marker(prefix + "_m3", "Marker 3", m3, None, success_wait=(index % 5 == 4)),
+    ]
+    tree = {"id": prefix, "name": ("Police" if mode == 0 else "Family") + " Level %d" % index, "active": False,
+            "comment": title, "children": markers + [item, still]}
+    return tree, [m["name"] for m in markers], uses_button, second.get("lookatcam", False)
+
+
+def spawn_for(mode, index, place):
+    px, pz = PLACES[place]
+    return (px - 8 + (index % 3), pz - 8 - (index % 2))
+
+
+def canvas_children():
+    return [
+        {"id": "trackpad", "name": "TrackPad",
+         "components": [rect((0.5, 0), (1, 1), size=(0, 0), pivot=(0, 0)), image([1, 1, 1, 0.02]),
+                        {"type": "TouchControlsLookPad"}]},
+        {"id": "joystick", "name": "Joystick", "active": False,
+         "components": [rect((0, 0), (0, 0), (260, 260), (320, 320)), image([1, 1, 1, 0.25]),
+                        {"type": "TouchControlsStick", "Radius": 140, "Knob": "@knob:RectTransform"}],
+         "children": [{"id": "knob", "name": "Knob", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (130, 130)),
+                                                                     image([1, 1, 1, 0.6], PointerTarget=False)]}]},
+        {"id": "controls", "name": "Controls", "active": False,
+         "components": [rect((1, 0), (1, 0), (-260, 260), (420, 300))],
+         "children": [
+             {"id": "sprint", "name": "Sprint",
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (-100, 40), (170, 170)), image("#f2b134"),
+                             {"type": "TouchControlsButton", "ButtonName": "Sprint"},
+                             {"type": "TouchControlsButtonSprites"}],
+              "children": [{"name": "Label", "components": [full(), text("RUN", 36, "#202020")]}]},
+             {"id": "eat", "name": "Eat",
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (110, -40), (150, 150)), image("#69b34c"),
+                             {"type": "TouchControlsButton", "ButtonName": "Eating"}],
+              "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]}]},
+        button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-560, 420),
+               (300, 300), "#e0563b", active=False),
+        {"id": "minimap", "name": "MiniMap",
+         "components": [rect((0, 1), (0, 1), (180, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
+                        {"type": "MinimapController", "Target": "@player", "Map": "@map:RectTransform"},
+                        {"type": "MoveTween", "enabled": False, "Time": 0.5, "FPosition": [-200, -180, 0],
+                         "Sposition": [180, -180, 0]}],
+         "children": [{"id": "map", "name": "Map", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 800)),
+                                                                   image([0.3, 0.5, 0.3, 1], PointerTarget=False)]}]},
+        {"id": "tagbar", "name": "Tagbar", "active": False,
+         "components": [rect((0.5, 1), (0.5, 1), (0, -60), (900, 90)), image([0, 0, 0, 0.5])],
+         "children": [label("Names", "Mom   Ali   Sara", (0, 0), (900, 90), 40)]},
+        {"id": "skipcut", "name": "SkipButton", "active": False,
+         "components": [rect((1, 1), (1, 1), (-140, -60), (220, 90)), image("#444444"), {"type": "Button"}],
+         "children": [{"name": "Label", "components": [full(), text("SKIP", 36)]}]},
+    ]
+
+
+def popup_children():
+    result = [
+        {"id": "fadeimage", "name": "FadeImage", "active": False, "components": [full(), image("#000000")]},
+        {"id": "fadecut", "name": "FadeCutScene", "active": False,
+         "components": [full(), image("#000000"), {"type": "CanvasGroup", "Alpha": 0, "BlocksPointer": False}]},
+        {"id": "fadetext", "name": "FadeCaption", "active": False,
+         "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (1400, 200)), text("", 56)]},
+        {"id": "popupback", "name": "PopupBack", "components": [full(), image([0, 0, 0, 0.6])]},
+        panel("infobox", "InfoBox", "#1f3b5c", (1200, 560), [
+            label("Title", "Today's task", (0, 200), (1000, 90), 52),
+            {"id": "infotext", "name": "InfoText",
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 40), (1080, 220)), text("", 44)]},
+            button("infook", "OK", "OK", "@level:GameManager", "InfoOK", (0.5, 0.5), (0, -190))], active=True),
+        panel("successbox", "SuccessBox", "#1d5c3a", (1300, 760), [
+            {"id": "prompt", "name": "Prompt",
+             "components": [full(), {"type": "PreSuccess", "Successpopup": "@result", "TotalScore": "@prompttotal:Text",
+                                     "Score_pref": "TotalMoney"}],
+             "children": [label("Well done", "Level complete!", (0, 260), (1000, 100), 64),
+                          {"id": "prompttotal", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
+                          button("double", "Double", "DOUBLE COINS", "@prompt:PreSuccess", "DoubleReward", (0.5, 0.5), (-220, -200), (400, 120)),
+                          button("later", "Later", "CONTINUE", "@prompt:PreSuccess", "Later", (0.5, 0.5), (220, -200), (400, 120))]},
+            {"id": "result", "name": "Result", "active": False, "components": [full()],
+             "children": [label("Heading", "Level complete!", (0, 260), (1000, 100), 64),
+                          {"id": "totalscore", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
+                          button("next", "Next", "NEXT", "@level:GameManager", "SuccessNext", (0.5, 0.5), (0, -60)),
+                          button("successrestart", "Restart", "REPLAY", "@level:GameManager", "SuccessRestart", (0.5, 0.5), (-360, -230)),
+                          button("successhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (360, -230))]}]),
+        panel("failedbox", "FailedBox", "#6b1f1f", (1100, 600), [
+            label("Heading", "Mission failed", (0, 180), (900, 100), 64),
+            button("failrestart", "Restart", "TRY AGAIN", "@level:GameManager", "Restart", (0.5, 0.5), (-250, -120)),
+            button("failhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (250, -120))]),
+        panel("pausebox", "PauseBox", "#2a2a40", (1100, 700), [
+            label("Heading", "Paused", (0, 260), (900, 90), 60),
+            {"id": "pauseinfo", "name": "PauseInfo", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 100), (980, 180)), text("", 40)]},
+            button("resume", "Resume", "RESUME", "@level:GameManager", "Resume", (0.5, 0.5), (0, -80)),
+            button("pauserestart", "Restart", "RESTART", "@level:GameManager", "Restart", (0.5, 0.5), (-260, -230)),
+            button("pausehome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (260, -230))]),
+        panel("settingbox", "SettingBox", "#2a2a40", (1000, 600), [
+            label("Heading", "Settings", (0, 200), (900, 90), 60),
+            button("settingclose", "Close", "CLOSE", "@level:GameManager", "setting_off", (0.5, 0.5), (0, -180))]),
+        panel("ratebox", "RateBox", "#3b2a5c", (1200, 700), [
+            {"id": "starpanel", "name": "Stars", "components": [full()],
+             "children": [label("Ask", "Enjoying the game? Rate us!", (0, 230), (1000, 90), 52)] +
+                         [button("star%d" % n, "Star %d" % n, "*", "@ratebox:RateUs", "PickStar", (0.5, 0.5),
+                                 (-360 + 180 * (n - 1), 60), (150, 150), "#f2b134", arg=n) for n in range(1, 6)] +
+                         [button("ratesubmit", "Submit", "SUBMIT", "@ratebox:RateUs", "SubmitRating", (0.5, 0.5), (-220, -220)),
+                          button("ratelater", "Later", "LATER", "@ratebox:RateUs", "Later", (0.5, 0.5), (220, -220))]},
+            {"id": "feedback", "name": "Thanks", "active": False, "components": [full()],
+             "children": [label("Thanks", "Thank you!", (0, 80), (900, 100), 60),
+                          button("ratedone", "Done", "DONE", "@ratebox:RateUs", "RatingDone", (0.5, 0.5), (0, -160))]}],
+              extra=[{"type": "RateUs", "Submit_Btn": "@ratesubmit:Button",
+                      "Stars": ["@star%d" % n for n in range(1, 6)], "star_Panel": "@starpanel",
+                      "feedback_Panel": "@feedback", "GM": "@level:GameManager"}]),
+        panel("modecomplete", "ModeCompletePopup", "#1d5c3a", (1200, 640), [
+            label("Heading", "Police mode complete!", (0, 200), (1000, 100), 60),
+            button("tofamily", "FamilyMode", "FAMILY MODE", "@level:GameManager", "modeselection", (0.5, 0.5), (0, -40), (460, 120)),
+            button("mchome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -200))]),
+        panel("finalpopup", "FinalPopup", "#1d5c3a", (1200, 640), [
+            label("Heading", "What a day! Thanks for playing.", (0, 160), (1000, 100), 56),
+            button("finalhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -160))]),
+        {"id": "bannerpanel", "name": "BannerPanel", "active": False,
+         "components": [rect((0.5, 0), (0.5, 0), (0, 90), (1300, 150)), image([0, 0, 0, 0.4])]},
+    ]
+    return result
+
+
+def button_canvas_children():
+    return [
+        button("pausebtn", "Pause", "II", "@level:GameManager", "Pause", (1, 1), (-90, -90), (130, 130), "#333355"),
+        button("settingbtn", "Settings", "SET", "@level:GameManager", "setting_on", (1, 1), (-240, -90), (130, 130), "#333355"),
+        button("sirenbtn", "Siren", "SIREN", "@level:GameManager", "ChnagePoliceSiren", (1, 1), (-400, -90), (160, 130), "#aa2222"),
+        button("skiplevel", "SkipLevel", "SKIP LEVEL", "@level:GameManager", "SkipLevel", (1, 1), (-620, -90), (250, 130), "#555555"),
+    ]
+
+
+def main_scene(level_roots):
+    spawn_points = []
+    for mode, table in ((0, POLICE), (1, FAMILY)):
+        for i, (_, _, place) in enumerate(table):
+            x, z = spawn_for(mode, i, place)
+            spawn_points.append({"id": ("sp%02d" if mode == 0 else "sf%02d") % i,
+                                 "name": ("Police spawn %d" if mode == 0 else "Family spawn %d") % i,
+                                 "transform": {"position": [x, 0, z], "rotation": [0, 45, 0]}})
+    car_starts = [{"id": "cs%d" % i, "name": "Car start %d" % i,
+                   "transform": {"position": [x, 0.6, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
+    models = [{"id": "model%d" % i, "name": "Model %d" % i, "active": i == 0,
+               "transform": {"position": [0, 0.9, 0], "scale": [0.8, 0.9, 0.8]},
+               "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:town/player_%d" % i},
+                              {"type": "Animator", "Controller": "animator:player"}]} for i in range(4)]
+    gm = {"type": "GameManager",
+          "police_toplights": "@toplights",
+          "Levels_PoliceMode": ["@p%02d" % i for i in range(15)],
+          "Levels_FamilyMode": ["@f%02d" % i for i in range(15)],
+          "SpawnPosition_police": ["@sp%02d" % i for i in range(15)],
+          "SpawnPosition_Family": ["@sf%02d" % i for i in range(15)],
+          "policemode_Instruction": [p[1] for p in POLICE],
+          "Familymode_Instruction": [f[1] for f in FAMILY],
+          "ControlButtons": ["@controls"],
+          "CarStartPosition": ["@cs%d" % i for i in range(6)],
+          "Player": "@player", "PlayerVehicle": "@car", "Joystick": "@joystick", "TrackPad": "@trackpad",
+          "MainCamera": "@maincam:Camera", "CarCamera": "@carcam", "CutSceneCam": "@cutcam:Camera",
+          "SuccessBox": "@successbox:Image", "FailedBox": "@failedbox:Image", "PauseBox": "@pausebox:Image",
+          "RateBox": "@ratebox", "InfoBox": "@infobox:Image", "SettingBox": "@settingbox:Image",
+          "MiniMap": "@minimap:Image", "FadeImage": "@fadeimage:Image", "FadeCutSceneImage": "@fadecut:Image",
+          "popupback": "@popupback:Image", "FinalPopup": "@finalpopup:Image", "ModecompletePopup": "@modecomplete:Image",
+          "BannerPanel": "@bannerpanel:Image", "Tagbar": "@tagbar:Image", "FadeWalaText": "@fadetext:Text",
+          "InfoText": "@infotext:Text", "DrivingCanvas": "@drivingcanvas:Canvas", "ButonsCanvas": "@buttoncanvas:Canvas",
+          "CarIn": "@carin:Button", "CarOut": "@carout:Button", "SirenButton": "@sirenbtn:Button",
+          "SkipButton": "@skipcut:Button", "TopButtons": ["@pausebtn:Button", "@settingbtn:Button"],
+          "ButtonSound": "audio:ui/click", "FailSound": "audio:sfx/fail", "pick": "audio:sfx/pickup", "hit": "audio:sfx/hit",
+          "sirenAudiosource": "@siren:AudioSource", "redlight": "@redlight", "bluelight": "@bluelight",
+          "POlice_car_m": "material:cars/police_body", "POlice_T": "texture:cars/police_livery",
+          "Offduty_T": "texture:cars/offduty_livery", "totalscoresuccess": "@totalscore:Text",
+          "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel"}
+    objects = [
+        {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
+        {"id": "level", "name": "GameManager", "tag": "GameController",
+         "components": [{"type": "AudioSource", "PlayOnEnable": False}, gm,
+                        {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
+                        {"type": "CLProgress", "PU": "data:PrefsUtility"},
+                        {"type": "TriggerScript"},
+                        {"type": "QuestGame", "QID": [{"Enemies": []} for _ in range(15)]}]},
+        {"id": "player", "name": "Player", "tag": "Player",
+         "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
+                        {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20},
+                        {"type": "PlayerAnimationC", "b_Animator": True, "mainModel": "@model0"},
+                        {"type": "PlayerController", "GameManage": "@level"},
+                        {"type": "PlayerSounds", "HurtSound": "audio:sfx/hit", "AttackSound": "audio:sfx/hit"},
+                        {"type": "AudioSource", "PlayOnEnable": False}],
+         "children": [{"id": "successcam", "name": "SuccessCamera", "active": False,
+                       "transform": {"position": [0, 2.2, 3.5], "rotation": [15, 180, 0]},
+                       "components": [{"type": "Camera", "Depth": 5}]}] + models},
+        {"id": "maincam", "name": "MainCamera", "tag": "MainCamera",
+         "components": [{"type": "Camera", "Depth": 1}, {"type": "FollowCamera", "Target": "@player"}]},
+        {"id": "cutcam", "name": "CutSceneCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
+        {"id": "carcam", "name": "CarCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
+        {"id": "car", "name": "PoliceCar", "tag": "PlayerCar", "active": False,
+         "components": [{"type": "Rigidbody", "Mass": 1200},
+                        {"type": "BoxCollider", "Size": [2, 1.4, 4.4], "Centre": [0, 0.7, 0]},
+                        {"type": "MeshRenderer", "Mesh": "Box", "Material": "material:cars/police_body"}],
+         "children": [{"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.5, 0], "scale": [1.4, 0.2, 0.4]},
+                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/landmark"}],
+                       "children": [{"id": "redlight", "name": "RedLight", "active": False, "transform": {"position": [-0.3, 0.6, 0]},
+                                     "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_red"}]},
+                                    {"id": "bluelight", "name": "BlueLight", "active": False, "transform": {"position": [0.3, 0.6, 0]},
+                                     "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_blue"}]}]},
+                      {"id": "siren", "name": "Siren",
+                       "components": [{"type": "AudioSource", "enabled": False, "Clip": "audio:sfx/siren_loop", "Loop": True,
+                                       "PlayOnEnable": True, "Volume": 0.6}]}]},
+        {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
+        {"id": "carstarts", "name": "CarStarts", "children": car_starts},
+        town(),
+        {"id": "levels", "name": "Levels", "children": [{"include": "levels/" + r} for r in level_roots]},
+        {"id": "gamecanvas", "name": "GameCanvas", "components": [{"type": "Canvas", "SortOrder": 0}],
+         "children": canvas_children()},
+        {"id": "buttoncanvas", "name": "ButtonsCanvas", "components": [{"type": "Canvas", "SortOrder": 1}],
+         "children": button_canvas_children()},
+        {"id": "drivingcanvas", "name": "DrivingCanvas", "components": [{"type": "Canvas", "enabled": False, "SortOrder": 1}],
+         "children": [button("carin", "CarIn", "GET IN", "@level:GameManager", "ButtonClickSound", (1, 0), (-200, 500), active=False),
+                      button("carout", "CarOut", "GET OUT", "@level:GameManager", "ButtonClickSound", (1, 0), (-200, 360), active=False)]},
+        {"id": "popupcanvas", "name": "PopupCanvas", "components": [{"type": "Canvas", "SortOrder": 2}],
+         "children": popup_children()},
+    ]
+    return {"kind": "scene",
+            "comment": "The gameplay scene: every level of both modes as inactive trees; the level controller turns it into the stored level.",
+            "objects": objects}
+
+
+def walkthrough(mode, index, names, uses_button, still):
+    tree = ("Police" if mode == 0 else "Family") + " Level %d" % index
+    lines = ["# args: --mode %d --level %d" % (mode, index),
+             "# %s: from the instruction box to the level's end, through the input layer only." %
+             (POLICE if mode == 0 else FAMILY)[index][0],
+             "wait 0.5",
+             "tap PopupCanvas/InfoBox/OK",
+             "wait 0.3"]
+    for n, name in enumerate(names):
+        lines.append("walk-to Levels/%s/%s within 1.5" % (tree, name))
+        if n == 1 and uses_button:
+            lines.append("wait 0.2")
+            lines.append("tap GameCanvas/ActionButton")
+        lines.append("wait %s" % ("3.5" if (n == 1 and still) else "0.6"))
+    key = "CL_Police" if mode == 0 else "CL_Family"
+    lines += ["wait 7",
+              "expect-log analytics: event Mode%dLevelEnd%d" % (mode + 1, index),
+              "expect-setting Level == %d" % (index + 1),
+              "expect-setting %s >= %d" % (key, index + 1),
+              "expect-setting TotalMoney == 200",
+              "expect-no-error"]
+    return "\n".join(lines) + "\n"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        if isinstance(data, str):
+            f.write(data)
+        else:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+def main():
+    roots = []
+    for mode, table in ((0, POLICE), (1, FAMILY)):
+        for i, (title, _, place) in enumerate(table):
+            tree, names, uses_button, still = level_tree(mode, i, title, place, spawn_for(mode, i, place))
+            name = ("police_%02d" if mode == 0 else "family_%02d") % i
+            write(os.path.join(LEVELS, name + ".json"),
+                  {"kind": "fragment", "comment": "%s: first version, a chain of markers." % title, "objects": [tree]})
+            write(os.path.join(WALKS, name + ".vms"), walkthrough(mode, i, names, uses_button, still))
+            roots.append(name)
+    write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
+    write(os.path.join(SCENES, "Loading.json"), {
+        "kind": "scene",
+        "comment": "The loading scene: a banner and a bar while the gameplay scene loads.",
+        "objects": [{"name": "Camera", "components": [{"type": "Camera", "Background": "#101820"}]},
+                    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                        {"id": "loadingscreen", "name": "LoadingScreen", "components": [full(), image("#101820")],
+                         "children": [label("Title", "Loading...", (0, 120), (900, 120), 72),
+                                      {"name": "BarBack", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -60), (1000, 60)), image("#333333")]},
+                                      {"id": "filler", "name": "Bar",
+                                       "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -60), (1000, 60)),
+                                                      image("#f2b134", FillMethod="Horizontal", FillAmount=0)]}]}]},
+                    {"name": "Loader", "components": [{"type": "LoadingScript", "loadingObj": "@loadingscreen",
+                                                       "loadingFiller": "@filler", "sceneToLoad": "MainScene"}]}]})
+
+
+if __name__ == "__main__":
+    main()
