@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/ads/timers/TimersManager.h"
@@ -149,6 +151,26 @@ TEST(TimersManager, AFailingActionCostsNoOtherTimerItsTick) {
     EXPECT_EQ(ticksOfOthers, 6) << "two timers, three frames each";
     EXPECT_TRUE(w.log->containsText("bad callback"));
     EXPECT_EQ(TimersManager::TimersCount(), 3);
+}
+
+TEST(TimersManager, AFailingActionCostsItsTimerNeitherItsOtherActionsNorItsFinish) {
+    TimerWorld w;
+    std::vector<std::string> order;
+    auto timer = TimersManager::Add(std::make_shared<Timer>(0.5f, [&] { order.push_back("finish"); }));
+    timer->AddOnUpdateAction([](float) { throw engine::MissingReference(nullptr, "the filler is gone"); })
+        ->AddOnUpdateAction([&](float) { order.push_back("update"); })
+        ->AddCallback(0.25f, [&] { throw std::runtime_error("callback failed"); })
+        ->AddCallback(0.25f, [&] { order.push_back("callback"); });
+    w.frames(40);
+    EXPECT_TRUE(timer->IsFinished()) << "the failing update action runs on every tick, yet the timer ends on time";
+    EXPECT_EQ(TimersManager::TimersCount(), 0);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(std::count(order.begin(), order.end(), "finish"), 1);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "callback"), 1);
+    EXPECT_EQ(order.back(), "finish");
+    EXPECT_EQ(std::count(order.begin(), order.end(), "update"), 30) << "every tick of a 0.5 s timer at 60 frames";
+    EXPECT_TRUE(w.log->containsText("callback failed"));
+    EXPECT_TRUE(w.log->containsText("the filler is gone"));
 }
 
 }  // namespace
