@@ -69,19 +69,29 @@ void LocalAnalytics::checkAndFixDependenciesAsync(Callback<DependencyStatus> onC
     m_ctx.journal->request(kService, "checkAndFixDependenciesAsync");
     onComplete.adoptOwner(*m_ctx.world);
     if (!m_ctx.system) return;
-    // The worker holds only what outlives the service: the queue, the world's journal and a copy of the answer.
+    const int id = m_pending->nextId++;
+    m_pending->callbacks.emplace(id, std::move(onComplete));
+    // The worker holds only what outlives the service: the queue, the journal, a weak
+    // handle on the waiting callbacks and a copy of the answer.
     auto queue = m_ctx.system->queue();
     auto journal = m_ctx.journal;
+    std::weak_ptr<PendingChecks> pending = m_pending;
     World* world = m_ctx.world;
     const DependencyStatus status = m_ctx.config->analytics.dependencyStatus;
     std::lock_guard lock(m_workersMutex);
-    m_workers.emplace_back([queue, journal, world, status, onComplete] {
+    m_workers.emplace_back([queue, journal, pending, world, status, id] {
         const auto worker = std::this_thread::get_id();
-        queue->post([journal, world, status, onComplete, worker] {
+        queue->post([journal, pending, world, status, id, worker] {
+            auto checks = pending.lock();
+            if (!checks) return;  // the service is gone
+            auto it = checks->callbacks.find(id);
+            if (it == checks->callbacks.end()) return;
+            auto callback = std::move(it->second);
+            checks->callbacks.erase(it);
             std::ostringstream detail;
             detail << dependencyStatusName(status) << (worker != std::this_thread::get_id() ? " from a worker" : "");
             journal->event(kService, "onDependencyCheckComplete", detail.str());
-            onComplete.run(*world, "onDependencyCheckComplete", status);
+            callback.run(*world, "onDependencyCheckComplete", status);
         });
     });
 }

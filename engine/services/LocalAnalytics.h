@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,12 +39,19 @@ public:
 
 private:
     class App;
+    // Callbacks waiting for their check, kept and run on the main thread only:
+    // the worker carries an id, never the game's callback.
+    struct PendingChecks {
+        int nextId = 1;
+        std::map<int, Callback<DependencyStatus>> callbacks;
+    };
     LocalServiceContext m_ctx;
     std::filesystem::path m_eventsFile;
     std::ofstream m_out;
     bool m_openFailed = false;
     std::unique_ptr<App> m_app;
     std::vector<std::string> m_events;
+    std::shared_ptr<PendingChecks> m_pending = std::make_shared<PendingChecks>();
     std::mutex m_workersMutex;
     std::vector<std::thread> m_workers;
 };

@@ -27,6 +27,9 @@ struct MainNetworkCore {
     bool initialized = false;
     bool raiseOnMainThread = true;
     std::vector<Callback<const InitializationStatus&>> initWaiters;
+    // A showing ad stays alive until it closes, even if the game lets go of it.
+    // Kept here rather than by the ad itself so the network's end breaks the cycle.
+    std::map<int, std::shared_ptr<void>> showing;
 
     World& world() const { return *ctx.world; }
     ServiceJournal& journal() const { return *ctx.journal; }
@@ -286,7 +289,7 @@ public:
             r.rewardEarned = false;
             ++r.timesShown;
         });
-        m_selfWhileShowing = shared_from_this();
+        m_core->showing[m_id] = shared_from_this();
         emit("onAdFullScreenContentOpened", m_opened);
         emit("onAdImpressionRecorded", m_impression);
 
@@ -307,7 +310,7 @@ public:
         if (state() != AdState::Showing) return;
         edit([](AdRecord& r) { r.state = AdState::Closed; });
         emit("onAdFullScreenContentClosed", m_closed);
-        auto keep = std::move(m_selfWhileShowing);  // the posted event holds the state from here on
+        m_core->showing.erase(m_id);  // the posted event holds the state from here on
     }
 
     void click() {
@@ -321,7 +324,7 @@ public:
             Log::warning(std::string("ads: the ") + adFormatName(m_format) + " ad " + m_unit +
                          " was destroyed while showing; it leaves the screen without a closed event");
         edit([](AdRecord& r) { r.state = AdState::Destroyed; });
-        m_selfWhileShowing.reset();
+        m_core->showing.erase(m_id);
     }
 
     void release() {
@@ -373,7 +376,6 @@ private:
     std::string m_unit;
     int m_id;
     Callback<const Reward&> m_reward;
-    std::shared_ptr<FullScreenState> m_selfWhileShowing;  // a showing ad stays alive until it closes
     std::function<void()> m_closeAction, m_clickAction;
 };
 
@@ -442,7 +444,7 @@ LocalMainAdNetwork::LocalMainAdNetwork(LocalServiceContext context, std::shared_
     m_core->consent = std::move(consent);
 }
 
-LocalMainAdNetwork::~LocalMainAdNetwork() = default;
+LocalMainAdNetwork::~LocalMainAdNetwork() { m_core->showing.clear(); }
 
 void LocalMainAdNetwork::initialize(Callback<const InitializationStatus&> onComplete) {
     m_core->journal().request(kService, "initialize");

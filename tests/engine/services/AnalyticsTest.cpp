@@ -14,11 +14,11 @@ using namespace services_test;
 
 namespace {
 
-class AnalyticsTest : public ServicesTest {};
+class ServicesAnalytics : public ServicesTest {};
 
-class DependencyCheck : public AnalyticsTest, public ::testing::WithParamInterface<svc::DependencyStatus> {};
+class ServicesDependencyCheck : public ServicesAnalytics, public ::testing::WithParamInterface<svc::DependencyStatus> {};
 
-TEST_P(DependencyCheck, RunsOnAWorkerAndAnswersOnTheMainThread) {
+TEST_P(ServicesDependencyCheck, RunsOnAWorkerAndAnswersOnTheMainThread) {
     config->analytics.dependencyStatus = GetParam();
     install();
     const auto mainThread = std::this_thread::get_id();
@@ -46,7 +46,7 @@ TEST_P(DependencyCheck, RunsOnAWorkerAndAnswersOnTheMainThread) {
         "analytics", std::string("onDependencyCheckComplete ") + svc::dependencyStatusName(GetParam()) + " from a worker"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, DependencyCheck,
+INSTANTIATE_TEST_SUITE_P(Local, ServicesDependencyCheck,
                          ::testing::Values(svc::DependencyStatus::Available, svc::DependencyStatus::UnavailableMissing,
                                            svc::DependencyStatus::UnavailableUpdating),
                          [](const auto& p) {
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Services, DependencyCheck,
                              return n;
                          });
 
-TEST_F(AnalyticsTest, TheDefaultInstanceIsCreatedOnce) {
+TEST_F(ServicesAnalytics, TheDefaultInstanceIsCreatedOnce) {
     install();
     EXPECT_FALSE(services.analytics->appCreated());
     auto& a = services.analytics->defaultInstance();
@@ -72,7 +72,7 @@ std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
     return out;
 }
 
-TEST_F(AnalyticsTest, EventsGoToTheLogAndTheEventsFileInOrder) {
+TEST_F(ServicesAnalytics, EventsGoToTheLogAndTheEventsFileInOrder) {
     install();
     step(3);
     services.analytics->logEvent("Mode1LevelStart3");
@@ -102,7 +102,7 @@ TEST_F(AnalyticsTest, EventsGoToTheLogAndTheEventsFileInOrder) {
     EXPECT_LE(lines[0]["time"].get<std::string>(), lines[1]["time"].get<std::string>());
 }
 
-TEST_F(AnalyticsTest, EventsAreAppendedAcrossRuns) {
+TEST_F(ServicesAnalytics, EventsAreAppendedAcrossRuns) {
     install();
     services.analytics->logEvent("First");
     services = {};

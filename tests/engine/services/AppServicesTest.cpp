@@ -12,7 +12,7 @@ using namespace services_test;
 
 namespace {
 
-class AppServices : public ::testing::Test {
+class ServicesApp : public ::testing::Test {
 protected:
     void SetUp() override { m_scope = std::make_unique<engine::ScopedLogSink>(log); }
     std::shared_ptr<engine::CaptureLogSink> log = std::make_shared<engine::CaptureLogSink>();
@@ -23,7 +23,7 @@ private:
     std::unique_ptr<engine::ScopedLogSink> m_scope;
 };
 
-TEST_F(AppServices, TheShippedConfigurationIsInstalledAndOfflineWins) {
+TEST_F(ServicesApp, TheShippedConfigurationIsInstalledAndOfflineWins) {
     app::Options options;
     options.headless = true;
     options.offline = true;
@@ -43,7 +43,7 @@ TEST_F(AppServices, TheShippedConfigurationIsInstalledAndOfflineWins) {
     EXPECT_EQ(world.service<svc::LocalConsentFacility>()->storeFile(), dir.path() / "consent.json");
 }
 
-TEST_F(AppServices, AnAssetRootMayBringItsOwnConfiguration) {
+TEST_F(ServicesApp, AnAssetRootMayBringItsOwnConfiguration) {
     const auto root = std::filesystem::path(VELMORRA_TEST_FIXTURES) / "services" / "root";
     world.assets().addRootFront(root);
     app::Options options;
@@ -56,7 +56,7 @@ TEST_F(AppServices, AnAssetRootMayBringItsOwnConfiguration) {
               svc::NetworkReachability::ReachableViaCarrierDataNetwork);
 }
 
-TEST_F(AppServices, ABadConfigurationIsAnErrorAndTheServicesStillRun) {
+TEST_F(ServicesApp, ABadConfigurationIsAnErrorAndTheServicesStillRun) {
     app::Options options;
     options.servicesConfig = std::filesystem::path(VELMORRA_TEST_FIXTURES) / "services" / "not-json.json";
     app::installServices(world, options, dir.path());

@@ -25,7 +25,7 @@ svc::FormCallback into(std::shared_ptr<Answer> out) {
     };
 }
 
-class ConsentTest : public ServicesTest {
+class ServicesConsent : public ServicesTest {
 protected:
     std::shared_ptr<Answer> update(svc::ConsentRequestParameters request = {}) {
         auto out = std::make_shared<Answer>();
@@ -56,9 +56,9 @@ struct FlowCase {
     friend void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ConsentFlow : public ConsentTest, public ::testing::WithParamInterface<FlowCase> {};
+class ServicesConsentFlow : public ServicesConsent, public ::testing::WithParamInterface<FlowCase> {};
 
-TEST_P(ConsentFlow, EndsAsTheRegionAndTheUserDecide) {
+TEST_P(ServicesConsentFlow, EndsAsTheRegionAndTheUserDecide) {
     const auto& c = GetParam();
     c.shape(*config, options);
     install();
@@ -81,7 +81,7 @@ TEST_P(ConsentFlow, EndsAsTheRegionAndTheUserDecide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, ConsentFlow,
+    Local, ServicesConsentFlow,
     ::testing::Values(
         FlowCase{"RequiredAndConsents", [](auto& c, auto&) { c.consent.region = svc::ConsentRegion::Required; }, false,
                  ConsentStatus::Required, PrivacyOptionsRequirementStatus::Required, true, false,
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ConsentTest, TheDebugGeographyAndTheUnderAgeTagOverrideTheRegion) {
+TEST_F(ServicesConsent, TheDebugGeographyAndTheUnderAgeTagOverrideTheRegion) {
     config->consent.region = svc::ConsentRegion::NotRequired;
     install();
     update({false, svc::DebugGeography::ConsentRegion});
@@ -130,7 +130,7 @@ TEST_F(ConsentTest, TheDebugGeographyAndTheUnderAgeTagOverrideTheRegion) {
                                         "update underAge=false geography=other-region"}));
 }
 
-TEST_F(ConsentTest, TheFormWaitsForThePlayerInTheWindow) {
+TEST_F(ServicesConsent, TheFormWaitsForThePlayerInTheWindow) {
     options.headless = false;
     install();
     update();
@@ -163,7 +163,7 @@ TEST_F(ConsentTest, TheFormWaitsForThePlayerInTheWindow) {
     EXPECT_FALSE(services.consent->userConsented());
 }
 
-TEST_F(ConsentTest, AFormBeforeAnyUpdateIsAnError) {
+TEST_F(ServicesConsent, AFormBeforeAnyUpdateIsAnError) {
     install();
     auto form = showConsentForm();
     ASSERT_TRUE(form->error);
@@ -178,9 +178,9 @@ struct PrivacyCase {
     friend void PrintTo(const PrivacyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PrivacyOptions : public ConsentTest, public ::testing::WithParamInterface<PrivacyCase> {};
+class ServicesPrivacyOptions : public ServicesConsent, public ::testing::WithParamInterface<PrivacyCase> {};
 
-TEST_P(PrivacyOptions, TheFormShowsOnlyWhenRequired) {
+TEST_P(ServicesPrivacyOptions, TheFormShowsOnlyWhenRequired) {
     const auto& c = GetParam();
     config->consent.region = c.region;
     config->consent.privacyFormFails = c.fails;
@@ -201,7 +201,7 @@ TEST_P(PrivacyOptions, TheFormShowsOnlyWhenRequired) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, PrivacyOptions,
+INSTANTIATE_TEST_SUITE_P(Local, ServicesPrivacyOptions,
                          ::testing::Values(PrivacyCase{"Required", svc::ConsentRegion::Required, false, std::nullopt},
                                            PrivacyCase{"RequiredButFails", svc::ConsentRegion::Required, true,
                                                        svc::kFormErrorInternal},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Services, PrivacyOptions,
                                                        svc::kFormErrorNotRequired}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ConsentTest, TheStatusIsKeptBetweenRuns) {
+TEST_F(ServicesConsent, TheStatusIsKeptBetweenRuns) {
     install();
     update();
     showConsentForm();
@@ -233,7 +233,7 @@ TEST_F(ConsentTest, TheStatusIsKeptBetweenRuns) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "consent.json"));
 }
 
-TEST_F(ConsentTest, AnUnreadableStoredStatusIsWarnedAboutAndAskedAgain) {
+TEST_F(ServicesConsent, AnUnreadableStoredStatusIsWarnedAboutAndAskedAgain) {
     std::ofstream(dir.path() / "consent.json") << "{ not json";
     install();
     EXPECT_EQ(services.consent->consentStatus(), ConsentStatus::Undetermined);

@@ -25,9 +25,9 @@ struct AddressCase {
     friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.address; }
 };
 
-class OpenableAddress : public ::testing::TestWithParam<AddressCase> {};
+class ServicesOpenableAddressCase : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(OpenableAddress, OnlyWebAndStoreAddressesOpen) {
+TEST_P(ServicesOpenableAddressCase, OnlyWebAndStoreAddressesOpen) {
     const auto& c = GetParam();
     std::string why;
     const auto result = svc::openableAddress(c.address, kStore, why);
@@ -38,7 +38,7 @@ TEST_P(OpenableAddress, OnlyWebAndStoreAddressesOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, OpenableAddress,
+    Local, ServicesOpenableAddressCase,
     ::testing::Values(
         AddressCase{"https://torvask.example.com/privacy", "https://torvask.example.com/privacy"},
         AddressCase{"http://example.com", "http://example.com"},
@@ -69,9 +69,9 @@ TEST(ServicesOpenableAddress, StoreAddressesNeedAStoreWebPage) {
     EXPECT_FALSE(svc::openableAddress("https://e.com/" + std::string(2100, 'a'), kStore, why));
 }
 
-class DeviceTest : public ServicesTest {};
+class ServicesDevice : public ServicesTest {};
 
-TEST_F(DeviceTest, ARefusedAddressIsWarnedAboutAndNeverLaunched) {
+TEST_F(ServicesDevice, ARefusedAddressIsWarnedAboutAndNeverLaunched) {
     install();
     EXPECT_FALSE(services.device->openUrl("tel:+15550100"));
     EXPECT_TRUE(launcher->launched().empty());
@@ -83,7 +83,7 @@ TEST_F(DeviceTest, ARefusedAddressIsWarnedAboutAndNeverLaunched) {
               (std::vector<std::string>{"openUrl tel:+15550100", "openUrl market://details?id=com.torvask.velmorra"}));
 }
 
-TEST_F(DeviceTest, HeadlessRunsOpenNothingUnlessTheConfigurationSaysSo) {
+TEST_F(ServicesDevice, HeadlessRunsOpenNothingUnlessTheConfigurationSaysSo) {
     options.launcher = nullptr;
     install();
     EXPECT_NE(dynamic_cast<svc::RecordingLauncher*>(services.device->launcher()), nullptr);
@@ -144,7 +144,7 @@ TEST(ServicesSystemOpener, TheOpenerIsOnlyLookedForInSystemFolders) {
     EXPECT_FALSE(none.launch("https://example.com"));
 }
 
-TEST_F(DeviceTest, SharingPutsTheTextOnTheClipboardWithANotice) {
+TEST_F(ServicesDevice, SharingPutsTheTextOnTheClipboardWithANotice) {
     auto clipboard = std::make_shared<svc::HeadlessClipboardNotice>();
     options.clipboard = clipboard;
     install();
@@ -159,7 +159,7 @@ TEST_F(DeviceTest, SharingPutsTheTextOnTheClipboardWithANotice) {
     EXPECT_TRUE(log->containsText("device: clipboard set to \"https://store.example.com"));
 }
 
-TEST_F(DeviceTest, KeepingTheScreenAwakeIsUndoneWhenTheGameEnds) {
+TEST_F(ServicesDevice, KeepingTheScreenAwakeIsUndoneWhenTheGameEnds) {
     auto sleep = std::make_shared<svc::HeadlessScreenSleep>();
     options.screenSleep = sleep;
     install();
@@ -171,14 +171,14 @@ TEST_F(DeviceTest, KeepingTheScreenAwakeIsUndoneWhenTheGameEnds) {
     EXPECT_FALSE(sleep->awake()) << "the system setting must come back";
 }
 
-TEST_F(DeviceTest, QuitEndsTheRun) {
+TEST_F(ServicesDevice, QuitEndsTheRun) {
     install();
     EXPECT_FALSE(world->quitRequested());
     services.device->quit();
     EXPECT_TRUE(world->quitRequested());
 }
 
-TEST_F(DeviceTest, ReachabilityFollowsTheConfigurationTheFlagAndThePlatform) {
+TEST_F(ServicesDevice, ReachabilityFollowsTheConfigurationTheFlagAndThePlatform) {
     config->device.reachability = svc::NetworkReachability::ReachableViaCarrierDataNetwork;
     install();
     EXPECT_EQ(services.device->internetReachability(), svc::NetworkReachability::ReachableViaCarrierDataNetwork);
@@ -206,7 +206,7 @@ VELMORRA_REGISTER(SvcAppHooks) {}
 
 namespace {
 
-TEST_F(DeviceTest, AppStateChangesReachComponentsThenSubscribersOnTheMainThread) {
+TEST_F(ServicesDevice, AppStateChangesReachComponentsThenSubscribersOnTheMainThread) {
     install();
     auto seen = std::make_shared<std::vector<std::string>>();
     auto& a = world->createObject("A").addComponent<SvcAppHooks>();

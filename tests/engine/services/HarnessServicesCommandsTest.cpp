@@ -38,7 +38,7 @@ VELMORRA_REGISTER(SvcPlacementProbe) {}
 
 namespace {
 
-class HarnessServicesTest : public ServicesTest {
+class ServicesHarness : public ServicesTest {
 protected:
     // Runs a script to its end; returns the number of failed lines and keeps what they printed.
     int run(const std::string& text) {
@@ -59,7 +59,7 @@ protected:
     std::string printed;
 };
 
-TEST_F(HarnessServicesTest, AScriptFollowsAnAdAndTheConsentFormFromTheOutside) {
+TEST_F(ServicesHarness, AScriptFollowsAnAdAndTheConsentFormFromTheOutside) {
     options.headless = false;  // the script plays the player
     install();
     world->createObject("Probe").addComponent<SvcPlacementProbe>();
@@ -99,9 +99,9 @@ struct FailingLine {
     friend void PrintTo(const FailingLine& c, std::ostream* os) { *os << c.line; }
 };
 
-class HarnessServicesFailure : public HarnessServicesTest, public ::testing::WithParamInterface<FailingLine> {};
+class ServicesHarnessFailure : public ServicesHarness, public ::testing::WithParamInterface<FailingLine> {};
 
-TEST_P(HarnessServicesFailure, SaysWhatWasExpectedAndWhatWasFound) {
+TEST_P(ServicesHarnessFailure, SaysWhatWasExpectedAndWhatWasFound) {
     install();
     auto banner = services.ads->createBannerView("small", svc::AdSize::banner(), svc::AdPosition::TopRight);
     services.ads->initialize({});
@@ -115,7 +115,7 @@ TEST_P(HarnessServicesFailure, SaysWhatWasExpectedAndWhatWasFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, HarnessServicesFailure,
+    Local, ServicesHarnessFailure,
     ::testing::Values(
         FailingLine{"expect-ad rewarded loaded", "expected the newest rewarded ad to be loaded, found no such ad"},
         FailingLine{"expect-ad banner visible",
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingLine{"consent-answer consent",
                     "expected a consent or privacy-options form on the screen within 10 s, found none"}));
 
-TEST(HarnessServicesScript, BadLinesAreRefusedWhenTheScriptIsRead) {
+TEST(ServicesHarnessScript, BadLinesAreRefusedWhenTheScriptIsRead) {
     struct Case {
         const char* text;
         const char* error;

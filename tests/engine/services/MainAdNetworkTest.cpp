@@ -62,7 +62,7 @@ void listen(svc::FullScreenAd& ad, std::shared_ptr<std::vector<std::string>> see
 
 int frames(double seconds) { return static_cast<int>(seconds * 60 + 0.5); }
 
-class MainNetworkTest : public ServicesTest {
+class ServicesMainNetwork : public ServicesTest {
 protected:
     void installAndInitialize() {
         install();
@@ -77,7 +77,7 @@ protected:
 
 // --- Initialisation ---------------------------------------------------------
 
-TEST_F(MainNetworkTest, InitialisationCompletesAfterItsLatencyAndAnswersEveryCaller) {
+TEST_F(ServicesMainNetwork, InitialisationCompletesAfterItsLatencyAndAnswersEveryCaller) {
     install();
     int first = 0, second = 0;
     services.ads->initialize([&](const svc::InitializationStatus& s) {
@@ -103,9 +103,9 @@ TEST_F(MainNetworkTest, InitialisationCompletesAfterItsLatencyAndAnswersEveryCal
 
 // --- Full-screen lifecycle ---------------------------------------------------
 
-class FullScreenLifecycle : public MainNetworkTest, public ::testing::WithParamInterface<AdFormat> {};
+class ServicesFullScreenLifecycle : public ServicesMainNetwork, public ::testing::WithParamInterface<AdFormat> {};
 
-TEST_P(FullScreenLifecycle, LoadCanShowShowCloseThenReload) {
+TEST_P(ServicesFullScreenLifecycle, LoadCanShowShowCloseThenReload) {
     installAndInitialize();
     const AdFormat format = GetParam();
     const std::string unit = config->testUnit(format);
@@ -179,7 +179,7 @@ TEST_P(FullScreenLifecycle, LoadCanShowShowCloseThenReload) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, FullScreenLifecycle,
+INSTANTIATE_TEST_SUITE_P(Local, ServicesFullScreenLifecycle,
                          ::testing::Values(AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::RewardedInterstitial,
                                            AdFormat::AppOpen),
                          [](const auto& p) {
@@ -200,9 +200,9 @@ struct LoadFailureCase {
     friend void PrintTo(const LoadFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LoadFailure : public MainNetworkTest, public ::testing::WithParamInterface<LoadFailureCase> {};
+class ServicesLoadFailure : public ServicesMainNetwork, public ::testing::WithParamInterface<LoadFailureCase> {};
 
-TEST_P(LoadFailure, AnswersWithAnErrorAndNoAd) {
+TEST_P(ServicesLoadFailure, AnswersWithAnErrorAndNoAd) {
     const auto& c = GetParam();
     c.shape(*config, options);
     install();
@@ -225,7 +225,7 @@ TEST_P(LoadFailure, AnswersWithAnErrorAndNoAd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, LoadFailure,
+    Local, ServicesLoadFailure,
     ::testing::Values(
         LoadFailureCase{"NoFill", [](auto& c, auto&) { c.mainNetwork.formats[AdFormat::Interstitial].fill.kind = svc::FillPolicy::Kind::Never; },
                         true, "", svc::kAdErrorNoFill, "No fill."},
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // The table's empty unit stands for the test unit, so the empty unit id gets its own check.
-TEST_F(MainNetworkTest, AnEmptyUnitIdIsAnInvalidRequest) {
+TEST_F(ServicesMainNetwork, AnEmptyUnitIdIsAnInvalidRequest) {
     installAndInitialize();
     auto loaded = load(*services.ads, AdFormat::Rewarded, "");
     ASSERT_TRUE(stepUntil([&] { return loaded->answers > 0; }));
@@ -249,7 +249,7 @@ TEST_F(MainNetworkTest, AnEmptyUnitIdIsAnInvalidRequest) {
 
 // --- Failed shows ---------------------------------------------------------------
 
-TEST_F(MainNetworkTest, AConfiguredShowFailureRaisesContentFailedAndUsesTheAdUp) {
+TEST_F(ServicesMainNetwork, AConfiguredShowFailureRaisesContentFailedAndUsesTheAdUp) {
     config->mainNetwork.formats[AdFormat::AppOpen].failShow = true;
     installAndInitialize();
     auto loaded = load(*services.ads, AdFormat::AppOpen, "u");
@@ -266,7 +266,7 @@ TEST_F(MainNetworkTest, AConfiguredShowFailureRaisesContentFailedAndUsesTheAdUp)
     EXPECT_FALSE(services.context.screen->showingFullScreen());
 }
 
-TEST_F(MainNetworkTest, ShowRefusalsLeaveTheAdAsItWas) {
+TEST_F(ServicesMainNetwork, ShowRefusalsLeaveTheAdAsItWas) {
     installAndInitialize();
     auto first = load(*services.ads, AdFormat::Interstitial, "a");
     auto second = load(*services.ads, AdFormat::Interstitial, "b");
@@ -300,9 +300,9 @@ struct RewardCase {
     friend void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RewardedWatch : public MainNetworkTest, public ::testing::WithParamInterface<RewardCase> {};
+class ServicesRewardedWatch : public ServicesMainNetwork, public ::testing::WithParamInterface<RewardCase> {};
 
-TEST_P(RewardedWatch, PaysOnlyWhenWatchedToTheEnd) {
+TEST_P(ServicesRewardedWatch, PaysOnlyWhenWatchedToTheEnd) {
     const auto& c = GetParam();
     config->mainNetwork.formats[AdFormat::Rewarded].videoSeconds = c.videoSeconds;
     config->mainNetwork.reward = {"Coins", 25};
@@ -336,7 +336,7 @@ TEST_P(RewardedWatch, PaysOnlyWhenWatchedToTheEnd) {
     else EXPECT_EQ(*seen, (std::vector<std::string>{"opened", "impression", "closed"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, RewardedWatch,
+INSTANTIATE_TEST_SUITE_P(Local, ServicesRewardedWatch,
                          ::testing::Values(RewardCase{"HeadlessClosesAfterTheEnd", 1.5, true, 2.0, true},
                                            RewardCase{"HeadlessClosesAtTheEnd", 1.5, true, 1.5, true},
                                            RewardCase{"HeadlessClosesEarly", 1.5, true, 1.0, false},
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Services, RewardedWatch,
 
 // --- Banners -------------------------------------------------------------------
 
-TEST_F(MainNetworkTest, BannerCreateLoadShowHideDestroy) {
+TEST_F(ServicesMainNetwork, BannerCreateLoadShowHideDestroy) {
     installAndInitialize();
     auto banner = services.ads->createBannerView("small", svc::AdSize::banner(), svc::AdPosition::TopRight);
     auto large = services.ads->createBannerView("large", svc::AdSize::mediumRectangle(), svc::AdPosition::TopRight);
@@ -408,7 +408,7 @@ TEST_F(MainNetworkTest, BannerCreateLoadShowHideDestroy) {
                                         "bannerShow small"}));
 }
 
-TEST_F(MainNetworkTest, ABannerReleasedWithoutDestroyLeavesTheScreen) {
+TEST_F(ServicesMainNetwork, ABannerReleasedWithoutDestroyLeavesTheScreen) {
     installAndInitialize();
     auto banner = services.ads->createBannerView("small", svc::AdSize::banner(), svc::AdPosition::Bottom);
     banner->loadAd({});
@@ -441,7 +441,7 @@ TEST(ServicesFill, ARatioRepeatsPerSeedAndKeepsItsShare) {
     }
 }
 
-TEST_F(MainNetworkTest, AFillRatioDecidesEachLoadInRequestOrder) {
+TEST_F(ServicesMainNetwork, AFillRatioDecidesEachLoadInRequestOrder) {
     config->mainNetwork.formats[AdFormat::Interstitial].fill = {svc::FillPolicy::Kind::Ratio, 0.5, 11};
     installAndInitialize();
     const auto expected = fills(0.5, 11, 12);
@@ -477,7 +477,7 @@ VELMORRA_REGISTER(SvcAdClient) {}
 
 namespace {
 
-TEST_F(MainNetworkTest, AnAnswerForADestroyedComponentIsDropped) {
+TEST_F(ServicesMainNetwork, AnAnswerForADestroyedComponentIsDropped) {
     installAndInitialize();
     auto& object = world->createObject("Client");
     auto& client = object.addComponent<SvcAdClient>();
@@ -492,7 +492,7 @@ TEST_F(MainNetworkTest, AnAnswerForADestroyedComponentIsDropped) {
     EXPECT_EQ(services.context.screen->latest(AdFormat::Interstitial)->state, AdState::Destroyed);
 }
 
-TEST_F(MainNetworkTest, AnAnswerThatThrowsIsReportedWithItsComponentAndTheFrameGoesOn) {
+TEST_F(ServicesMainNetwork, AnAnswerThatThrowsIsReportedWithItsComponentAndTheFrameGoesOn) {
     installAndInitialize();
     auto& object = world->createObject("Client");
     auto& client = object.addComponent<SvcAdClient>();
@@ -507,7 +507,7 @@ TEST_F(MainNetworkTest, AnAnswerThatThrowsIsReportedWithItsComponentAndTheFrameG
     EXPECT_EQ(other->answers, 1);
 }
 
-TEST_F(MainNetworkTest, LoadsWhileConsentForbidsAdsAreServedWithAWarning) {
+TEST_F(ServicesMainNetwork, LoadsWhileConsentForbidsAdsAreServedWithAWarning) {
     config->consent.region = svc::ConsentRegion::Required;
     installAndInitialize();
     EXPECT_TRUE(log->containsText("ads: initialisation while the consent status (undetermined) does not allow ads"));

@@ -42,7 +42,7 @@ VELMORRA_REGISTER(SvcVideoListener) {}
 
 namespace {
 
-class SecondNetworkTest : public ServicesTest {
+class ServicesSecondNetwork : public ServicesTest {
 public:
     void init() { initialize(); }
     void loaded(const std::string& p) { loadAndWait(p); }
@@ -67,7 +67,7 @@ private:
     SvcVideoListener* m_listener = nullptr;
 };
 
-TEST_F(SecondNetworkTest, ListenersAreCalledInTheNetworksOrder) {
+TEST_F(ServicesSecondNetwork, ListenersAreCalledInTheNetworksOrder) {
     install();
     EXPECT_TRUE(services.video->isSupported());
     EXPECT_FALSE(services.video->isInitialized());
@@ -97,7 +97,7 @@ TEST_F(SecondNetworkTest, ListenersAreCalledInTheNetworksOrder) {
     EXPECT_EQ(listener().calls.back(), "show-failed Interstitial_Android not-ready");
 }
 
-TEST_F(SecondNetworkTest, ClosedBeforeTheEndTheShowingIsSkipped) {
+TEST_F(ServicesSecondNetwork, ClosedBeforeTheEndTheShowingIsSkipped) {
     options.headless = false;
     install();
     initialize();
@@ -110,7 +110,7 @@ TEST_F(SecondNetworkTest, ClosedBeforeTheEndTheShowingIsSkipped) {
     EXPECT_EQ(listener().calls.back(), "complete P skipped");
 }
 
-TEST_F(SecondNetworkTest, AListenerDestroyedBeforeTheAnswerIsNotCalled) {
+TEST_F(ServicesSecondNetwork, AListenerDestroyedBeforeTheAnswerIsNotCalled) {
     install();
     services.video->initialize("1234567", true, &listener());
     world->destroy(listener().object());
@@ -124,14 +124,14 @@ TEST_F(SecondNetworkTest, AListenerDestroyedBeforeTheAnswerIsNotCalled) {
 struct FailureCase {
     const char* name;
     std::function<void(svc::ServicesConfig&)> shape;
-    std::function<void(SecondNetworkTest&, svc::SecondAdNetwork&, SvcVideoListener&)> act;
+    std::function<void(ServicesSecondNetwork&, svc::SecondAdNetwork&, SvcVideoListener&)> act;
     std::string lastCall;
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class SecondNetworkFailure : public SecondNetworkTest, public ::testing::WithParamInterface<FailureCase> {};
+class ServicesSecondNetworkFailure : public ServicesSecondNetwork, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(SecondNetworkFailure, ReportsThroughTheListener) {
+TEST_P(ServicesSecondNetworkFailure, ReportsThroughTheListener) {
     const auto& c = GetParam();
     c.shape(*config);
     install();
@@ -144,7 +144,7 @@ TEST_P(SecondNetworkFailure, ReportsThroughTheListener) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, SecondNetworkFailure,
+    Local, ServicesSecondNetworkFailure,
     ::testing::Values(
         FailureCase{"ShowBeforeInitialise", [](auto&) {},
                     [](auto&, auto& n, auto& l) { n.show("P", &l); }, "show-failed P not-initialized"},

@@ -54,16 +54,16 @@ struct BadCase {
     friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BadConfig : public ::testing::TestWithParam<BadCase> {};
+class ServicesBadConfig : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadConfig, NamesThePlaceAndWhatWasExpected) {
+TEST_P(ServicesBadConfig, NamesThePlaceAndWhatWasExpected) {
     std::string error;
     EXPECT_FALSE(svc::ServicesConfig::fromJson(nlohmann::json::parse(GetParam().json), "t", error));
     EXPECT_EQ(error, std::string("t: ") + GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Services, BadConfig,
+    Local, ServicesBadConfig,
     ::testing::Values(
         BadCase{"UnknownTopKey", R"({"adverts": {}})",
                 "/adverts: unknown key (known here: format, version, headless, screen, mainNetwork, consent, "
