@@ -63,8 +63,10 @@ private:
     glm::vec3 m_destination{0.0f};
     glm::vec3 m_written{0.0f};  // the position last written to the transform
     bool m_hasWritten = false;
-    mutable std::uint64_t m_remainingFrame = ~std::uint64_t(0);  // remainingDistance is worked out once a frame
+    // The full path length is worked out every few frames; in between the agent's travel is taken off.
+    mutable std::uint64_t m_remainingFrame = ~std::uint64_t(0);
     mutable float m_remaining = 0.0f;
+    mutable glm::vec3 m_remainingFrom{0.0f};
 };
 
 }  // namespace engine

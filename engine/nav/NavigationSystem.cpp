@@ -493,12 +493,22 @@ float NavigationSystem::remainingDistance(const NavMeshAgent& agent) const {
     if (!ag) return 0.0f;
     if (NavImpl::pending(*ag)) return INFINITY;
     if (!NavImpl::walking(*ag)) return 0.0f;
+    // Near the end the next corners reach it: exact and cheap.
+    const float toEnd = NavImpl::cornerDistanceToEnd(*ag);
+    if (toEnd >= 0.0f) return toEnd;
+    // Farther away the whole path is measured every few frames and the agent's
+    // travel taken off in between (a town path takes a few microseconds to measure).
+    constexpr std::uint64_t kRemeasureFrames = 6;
     const std::uint64_t frame = m_world.time().frameCount();
-    if (agent.m_remainingFrame != frame) {
+    const glm::vec3 at(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (agent.m_remainingFrame == ~std::uint64_t(0) || frame - agent.m_remainingFrame >= kRemeasureFrames ||
+        frame < agent.m_remainingFrame) {
         agent.m_remaining = m_impl->exactRemaining(*ag);
         agent.m_remainingFrame = frame;
+        agent.m_remainingFrom = at;
+        return agent.m_remaining;
     }
-    return agent.m_remaining;
+    return std::max(0.0f, agent.m_remaining - glm::length(at - agent.m_remainingFrom));
 }
 
 glm::vec3 NavigationSystem::velocity(const NavMeshAgent& agent) const {

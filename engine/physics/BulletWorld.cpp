@@ -75,6 +75,13 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc) {
 
 BulletWorld::BulletWorld(World& w)
     : world(w), dispatcher(&configuration), dynamics(&dispatcher, &broadphase, &solver, &configuration) {
+    // Spheres against boxes (balls, heads, wheels of props against walls and volumes) get
+    // Bullet's direct test instead of the general convex one.
+    m_sphereBox = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    m_boxSphere = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    m_boxSphere->m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, m_sphereBox.get());
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, m_boxSphere.get());
     dynamics.setGravity(toBt(gravity));
     // Static objects do not move unless we move them, and then we update them ourselves.
     dynamics.setForceUpdateAllAabbs(false);
@@ -129,6 +136,8 @@ BodyEntry& BulletWorld::addBody(Rigidbody& rb) {
         slot->body->setUserPointer(slot.get());
         // Unity-like sleeping: only bodies that have all but stopped fall asleep.
         slot->body->setSleepingThresholds(0.05f, 0.05f);
+        // Gyroscopic terms cost a good share of a step and matter little for game bodies.
+        slot->body->setFlags(slot->body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         bodyList.push_back(slot.get());
     }
     structureDirty = true;
@@ -206,6 +215,9 @@ void BulletWorld::resolve(ColliderEntry& entry) {
     entry.kind = kind;
     entry.body = body;
     entry.resolved = true;
+    // Read the pose afresh: relative to a new body, or as a new kind of object.
+    entry.seenCentre = glm::vec3(NAN);
+    entry.seenBodyPosition = glm::vec3(NAN);
     attach(entry);
 }
 
@@ -307,7 +319,13 @@ void BulletWorld::rebuildCompound(BodyEntry& b) {
         compound->addChildShape(e->relative, e->shape.get());
         b.children.push_back(e);
     }
-    b.body->setCollisionShape(b.children.empty() ? static_cast<btCollisionShape*>(&b.empty) : compound.get());
+    // One collider at the body's origin: its own shape, so Bullet can use its special
+    // pair tests (sphere against box and the like) instead of the compound's general one.
+    btCollisionShape* shape = compound.get();
+    if (b.children.empty()) shape = &b.empty;
+    else if (b.children.size() == 1 && samePose(b.children[0]->relative, btTransform::getIdentity()))
+        shape = b.children[0]->shape.get();
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
     b.compoundDirty = false;
     b.mass = -1.0f;  // the inertia follows the new shape
@@ -356,7 +374,7 @@ void BulletWorld::applyBodyFields(BodyEntry& b) {
                 const float i = 0.4f * mass * 0.25f;  // a solid ball of half a metre
                 inertia = btVector3(i, i, i);
             } else {
-                b.compound->calculateLocalInertia(mass, inertia);
+                body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             }
             body.setMassProps(mass, inertia);
         }
@@ -424,14 +442,20 @@ void BulletWorld::syncBodyPose(BodyEntry& b) {
 // ---------------------------------------------------------------------------
 // Sync
 
-bool BulletWorld::worldPose(const Collider& collider, btTransform& pose, glm::vec3& scale) {
+bool BulletWorld::worldPose(const Collider& collider, glm::vec3& centre, glm::quat& rotation, glm::vec3& scale) {
     const Transform& t = collider.object().transform();
-    const glm::vec3 centre = t.transformPoint(collider.Centre);
-    const glm::quat rotation = collider.isMover() ? glm::quat(1, 0, 0, 0) : t.rotation();
-    scale = t.lossyScale();
-    if (!finite(centre) || !finite(rotation) || !finite(scale)) return false;
-    pose = btTransform(toBt(rotation), toBt(centre));
-    return true;
+    if (!t.parent()) {
+        // A root object: no matrices needed.
+        rotation = t.localRotation();
+        scale = t.localScale();
+        centre = t.localPosition() + rotation * (collider.Centre * scale);
+    } else {
+        centre = t.transformPoint(collider.Centre);
+        rotation = t.rotation();
+        scale = t.lossyScale();
+    }
+    if (collider.isMover()) rotation = glm::quat(1, 0, 0, 0);
+    return finite(centre) && finite(rotation) && finite(scale);
 }
 
 void BulletWorld::syncIn() {
@@ -448,9 +472,9 @@ void BulletWorld::syncIn() {
     for (BodyEntry* b : bodyList) applyBodyFields(*b);
 
     for (ColliderEntry* e : colliderList) {
-        btTransform pose;
-        glm::vec3 scale;
-        if (!worldPose(*e->collider, pose, scale)) {
+        glm::vec3 centre, scale;
+        glm::quat rotation;
+        if (!worldPose(*e->collider, centre, rotation, scale)) {
             if (!e->warnedPose)
                 Log::warning(describe(*e->collider) + ": its transform is not finite; the collider keeps its last pose");
             e->warnedPose = true;
@@ -466,15 +490,36 @@ void BulletWorld::syncIn() {
         }
         if (ok) e->warnedDegenerate = false;
         const bool shapeChanged = ok == e->inert || (ok && desc != e->desc);
+        const bool moved = centre != e->seenCentre || rotation != e->seenRotation;
+        e->seenCentre = centre;
+        e->seenRotation = rotation;
+        e->seenScale = scale;
 
         if (e->kind == EntryKind::BodySolid) {
             const Transform& bt = e->body->rb->object().transform();
-            const btTransform bodyPose(toBt(bt.rotation()), toBt(bt.position()));
-            const btTransform relative = bodyPose.inverse() * pose;
-            e->pose = pose;
-            if (!samePose(relative, e->relative)) {
-                e->relative = relative;
-                e->body->compoundDirty = true;
+            const bool onBodyObject = &e->collider->object() == &e->body->rb->object();
+            if (onBodyObject) {
+                // On the body's own object the offset is just the scaled centre.
+                e->pose = btTransform(toBt(rotation), toBt(centre));
+                const btTransform relative(btQuaternion::getIdentity(), toBt(e->collider->Centre * scale));
+                if (!samePose(relative, e->relative)) {
+                    e->relative = relative;
+                    e->body->compoundDirty = true;
+                }
+            }
+            const glm::vec3 bodyPosition = onBodyObject ? centre : bt.position();
+            const glm::quat bodyRotation = onBodyObject ? rotation : bt.rotation();
+            const bool bodyMoved = bodyPosition != e->seenBodyPosition || bodyRotation != e->seenBodyRotation;
+            e->seenBodyPosition = bodyPosition;
+            e->seenBodyRotation = bodyRotation;
+            if (!onBodyObject && (moved || bodyMoved)) {
+                const btTransform pose(toBt(rotation), toBt(centre));
+                const btTransform relative = btTransform(toBt(bodyRotation), toBt(bodyPosition)).inverse() * pose;
+                e->pose = pose;
+                if (!samePose(relative, e->relative)) {
+                    e->relative = relative;
+                    e->body->compoundDirty = true;
+                }
             }
             if (shapeChanged) {
                 auto old = std::move(e->shape);  // the compound refers to it until rebuilt
@@ -485,14 +530,14 @@ void BulletWorld::syncIn() {
             }
             continue;
         }
-        const bool moved = !samePose(pose, e->pose);
-        e->pose = pose;
-        if (shapeChanged) {
-            rebuildShape(*e, ok ? desc : ShapeDesc{});
-        } else if (moved && e->object) {
-            e->object->setWorldTransform(pose);
-            if (e->inWorld) dynamics.updateSingleAabb(e->object.get());
+        if (moved) {
+            e->pose = btTransform(toBt(rotation), toBt(centre));
+            if (!shapeChanged && e->object) {
+                e->object->setWorldTransform(e->pose);
+                if (e->inWorld) dynamics.updateSingleAabb(e->object.get());
+            }
         }
+        if (shapeChanged) rebuildShape(*e, ok ? desc : ShapeDesc{});
     }
 
     for (BodyEntry* b : bodyList) {

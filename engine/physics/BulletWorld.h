@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/glm.hpp>
@@ -75,6 +76,12 @@ struct ColliderEntry {
     int childIndex = -1;  // BodySolid: its place in the body's compound
 
     std::vector<const Transform*> chain;  // the transforms from its object to the root, to notice reparenting
+    // The transform as last read, to skip the work for colliders that did not move.
+    glm::vec3 seenCentre{NAN};
+    glm::quat seenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 seenScale{NAN};
+    glm::vec3 seenBodyPosition{NAN};
+    glm::quat seenBodyRotation{1.0f, 0.0f, 0.0f, 0.0f};
     btTransform pose = btTransform::getIdentity();  // world pose of the shape's centre as Bullet has it
     btTransform relative = btTransform::getIdentity();  // BodySolid: pose relative to the body
 };
@@ -182,10 +189,11 @@ public:
     // True when the point lies inside the collider's shape.
     static bool contains(const ColliderEntry& entry, const btVector3& point);
 
-    // The world pose of a collider's centre, its scale, from the transforms.
-    static bool worldPose(const Collider& collider, btTransform& pose, glm::vec3& scale);
+    // The world position of a collider's centre, its rotation and scale, from the transforms.
+    static bool worldPose(const Collider& collider, glm::vec3& centre, glm::quat& rotation, glm::vec3& scale);
 
 private:
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> m_sphereBox, m_boxSphere;
     void resolve(ColliderEntry& entry);
     void detach(ColliderEntry& entry);
     void attach(ColliderEntry& entry);
