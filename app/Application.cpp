@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/Services.h"
+#include "app/Window.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -124,10 +125,7 @@ int run(const std::vector<std::string>& args) {
         return runCheck(paths, options.verbose);
     }
     if (options.headless) return runHeadless(options);
-    std::fprintf(stderr,
-                 "velmorra: this build has no window front end yet; run it with --headless "
-                 "(for example: velmorra --headless --seconds 5)\n");
-    return kExitBadCommandLine;
+    return runWindow(options);
 }
 
 }  // namespace app

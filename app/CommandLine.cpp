@@ -35,6 +35,11 @@ Options:
   --verbose              show info and debug lines on the console
   --offline              the network reads as unreachable
   --services-config FILE the local ad, consent and analytics settings (default assets/config/services.json)
+  --window WxH           the window's size (default 1280x720)
+  --fullscreen           fill the screen
+  --screenshot FILE      save a PNG of the window after --after seconds of game time, then exit
+  --after S              with --screenshot: the game time to wait first (default 0)
+  --frame-stats N        print frame-time percentiles after N frames, then exit
 
 check [PATH ...]         validate every scene and template under the shipped assets,
                          or under each PATH (an asset folder or a single file)
@@ -155,11 +160,44 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             auto parsed = parseSettingValue(v.substr(eq + 1));
             if (!parsed) return fail("--set " + v + ": the value must be an integer or a float");
             o.settings.push_back({v.substr(0, eq), *parsed});
+        } else if (a == "--window") {
+            const auto x = value(v) ? v.find('x') : std::string::npos;
+            int w = 0, h = 0;
+            bool ok = x != std::string::npos;
+            if (ok) {
+                auto [we, wc] = std::from_chars(v.data(), v.data() + x, w);
+                auto [he, hc] = std::from_chars(v.data() + x + 1, v.data() + v.size(), h);
+                ok = wc == std::errc() && we == v.data() + x && hc == std::errc() && he == v.data() + v.size();
+            }
+            if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384)
+                return fail("--window needs WIDTHxHEIGHT in pixels, 64 to 16384 each (for example 1280x720)");
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+            o.screenshot = fs::path(v);
+        } else if (a == "--after") {
+            double s;
+            if (!value(v) || !parseDouble(v, s) || s < 0) return fail("--after needs a number of seconds, 0 or more");
+            o.screenshotAfter = s;
+            o.afterGiven = true;
+        } else if (a == "--frame-stats") {
+            if (!value(v)) return fail("--frame-stats needs a whole number of frames");
+            std::uint64_t n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || n == 0)
+                return fail("--frame-stats needs a whole number of frames above 0, found " + v);
+            o.frameStats = n;
         } else {
             return fail("unknown option " + a + " (see --help)");
         }
     }
     if (o.mode.has_value() != o.level.has_value()) return fail("--mode and --level go together");
+    if (o.afterGiven && !o.screenshot) return fail("--after goes with --screenshot");
+    if (o.headless && (o.screenshot || o.frameStats || o.fullscreen))
+        return fail("--screenshot, --frame-stats and --fullscreen need the window: leave out --headless");
     if (o.headless && !o.seconds && !o.frames && !o.script && !o.help)
         return fail("--headless needs --seconds, --frames or --script to know when to stop");
     return result;

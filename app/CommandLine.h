@@ -37,6 +37,14 @@ struct Options {
     std::optional<int> level;  // --level K: 0..14
     bool offline = false;                                  // the network reads as unreachable
     std::optional<std::filesystem::path> servicesConfig;  // default assets/config/services.json
+    // The window.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::optional<std::filesystem::path> screenshot;  // saved after `screenshotAfter` seconds of game time, then exit
+    double screenshotAfter = 0.0;
+    bool afterGiven = false;
+    std::optional<std::uint64_t> frameStats;  // print frame-time percentiles after N frames, then exit
 };
 
 struct ParsedCommandLine {

@@ -1,0 +1,611 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleSystem.h"
+
+namespace engine::render {
+
+namespace {
+
+// --- Shaders ------------------------------------------------------------------
+// Instanced meshes: the model matrix comes as four per-instance columns.
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Inverse-transpose of a rotation times a scale, without inverting a matrix per vertex.
+    vec3 squared = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(squared, vec3(1e-8)));
+    vWorld = world.xyz;
+    vUv = aUv;
+    vShadow = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+uniform vec4 uColour;
+uniform vec3 uEmission;
+uniform int uShading;            // 0 lit, 1 unlit, 2 additive
+uniform sampler2D uMainTex;
+uniform sampler2D uEmissionMap;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform vec3 uFogColour;
+uniform vec2 uFog;               // start, end
+layout(location = 0) out vec4 outColour;
+
+float shadowFactor(vec3 n) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
+    float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
+    return lit * 0.25;
+}
+
+void main() {
+    vec4 base = texture(uMainTex, vUv) * uColour;
+    vec3 emission = uEmission * texture(uEmissionMap, vUv).rgb;
+    vec3 colour;
+    if (uShading == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float diffuse = max(dot(n, uToLight), 0.0);
+        // A touch of sky from above and bounce from below keeps unlit sides readable.
+        vec3 ambient = uAmbient * mix(0.78, 1.12, n.y * 0.5 + 0.5);
+        colour = base.rgb * (ambient + uLightColour * diffuse * shadowFactor(n)) + emission;
+    } else {
+        colour = base.rgb + emission;
+    }
+    float distance = length(vWorld - uCamera);
+    float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    if (uShading == 2) {
+        outColour = vec4(colour * base.a * (1.0 - fog), 1.0);
+    } else {
+        outColour = vec4(mix(colour, uFogColour, fog * fog), base.a);
+    }
+}
+)";
+
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kDepthFragment = R"(
+layout(location = 0) out vec4 outColour;
+void main() { outColour = vec4(1.0); }
+)";
+
+// A full-screen triangle; the fragment works out its view ray and colours it.
+constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uCamera;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+layout(location = 0) out vec4 outColour;
+void main() {
+    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamera);
+    vec3 colour;
+    if (dir.y >= 0.0) {
+        colour = mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y));
+    } else {
+        colour = mix(uHorizon, uGround, smoothstep(0.0, 0.12, -dir.y));
+    }
+    float sun = max(dot(dir, uToLight), 0.0);
+    colour += uLightColour * (pow(sun, 400.0) * 0.9 + pow(sun, 12.0) * 0.12);
+    outColour = vec4(colour, 1.0);
+}
+)";
+
+// The marker's column: brightest at the foot, fading upwards, with bright rims.
+constexpr const char* kGlowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+out float vHeight;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vHeight = aPosition.y * 0.5 + 0.5;
+    vNormal = normalize(mat3(uModel) * aNormal);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kGlowFragment = R"(
+in float vHeight;
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec3 uColour;
+uniform float uGlow;
+uniform vec3 uCamera;
+layout(location = 0) out vec4 outColour;
+void main() {
+    vec3 view = normalize(uCamera - vWorld);
+    float rim = 1.0 - abs(dot(normalize(vNormal), view));
+    float fade = pow(clamp(1.0 - vHeight, 0.0, 1.0), 1.4);
+    float caps = step(0.99, abs(vNormal.y));  // the end discs would read as a lid
+    float strength = uGlow * fade * (0.25 + 0.75 * rim * rim) * (1.0 - caps);
+    outColour = vec4(uColour * strength, 1.0);
+}
+)";
+
+// Camera-facing (or ground-lying) quads: particles and the marker's ring.
+constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProj;
+uniform vec3 uAxisA;
+uniform vec3 uAxisB;
+out vec2 vLocal;
+out vec4 vColour;
+void main() {
+    vec3 world = aCentreSize.xyz + (uAxisA * aCorner.x + uAxisB * aCorner.y) * aCentreSize.w;
+    vLocal = aCorner;
+    vColour = aColour;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kBillboardFragment = R"(
+in vec2 vLocal;
+in vec4 vColour;
+uniform int uShape;  // 0 soft dot, 1 ring
+layout(location = 0) out vec4 outColour;
+void main() {
+    float r = length(vLocal);
+    float a;
+    if (uShape == 0) {
+        a = 1.0 - smoothstep(0.2, 1.0, r);
+    } else {
+        a = smoothstep(0.55, 0.8, r) * (1.0 - smoothstep(0.85, 1.0, r)) + 0.25 * (1.0 - smoothstep(0.0, 0.8, r));
+    }
+    outColour = vec4(vColour.rgb * vColour.a * a, 1.0);
+}
+)";
+
+glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
+
+constexpr int kPassOpaque = 0, kPassBlended = 1, kPassAdditive = 2;
+
+int passOf(const Material& m) {
+    if (m.shading() == MaterialShading::Additive) return kPassAdditive;
+    return m.colour().a < 0.999f ? kPassBlended : kPassOpaque;
+}
+
+}  // namespace
+
+glm::vec3 SceneRenderer::horizonColour(glm::vec3 background) {
+    return glm::mix(background, glm::vec3(0.86f, 0.9f, 0.95f), 0.62f);
+}
+
+SceneRenderer::SceneRenderer()
+    : m_lit("lit", kLitVertex, kLitFragment),
+      m_depth("shadow depth", kDepthVertex, kDepthFragment),
+      m_sky("sky", kSkyVertex, kSkyFragment),
+      m_glow("marker glow", kGlowVertex, kGlowFragment),
+      m_billboard("billboard", kBillboardVertex, kBillboardFragment) {
+    buildMeshes();
+    glGenVertexArrays(1, &m_emptyVao);
+
+    // Billboards: a unit quad of corners plus a stream of per-sprite data.
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &m_quadVao);
+    glBindVertexArray(m_quadVao);
+    glGenBuffers(1, &m_quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glGenBuffers(1, &m_spriteBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_spriteBuffer);
+    for (int i = 0; i < 2; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(16 * i)));
+        glVertexAttribDivisor(1 + i, 1);
+    }
+    glBindVertexArray(0);
+
+    // The shadow map: a depth texture compared in the sampler (hardware PCF).
+    glGenTextures(1, &m_shadowMap);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) m_shadows = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenBuffers(1, &m_instanceBuffer);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& m : m_meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &m_instanceBuffer);
+    glDeleteVertexArrays(1, &m_emptyVao);
+    glDeleteVertexArrays(1, &m_quadVao);
+    glDeleteBuffers(1, &m_quadVbo);
+    glDeleteBuffers(1, &m_spriteBuffer);
+    glDeleteFramebuffers(1, &m_shadowFbo);
+    glDeleteTextures(1, &m_shadowMap);
+}
+
+void SceneRenderer::buildMeshes() {
+    const PrimitiveMesh shapes[] = {PrimitiveMesh::Box,      PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                                    PrimitiveMesh::Cylinder, PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
+    for (PrimitiveMesh shape : shapes) {
+        const MeshData& data = primitiveMesh(shape);
+        std::vector<float> vertices;
+        vertices.reserve(data.positions.size() * 8);
+        for (std::size_t i = 0; i < data.positions.size(); ++i) {
+            const glm::vec3 n = i < data.normals.size() ? data.normals[i] : glm::vec3(0, 1, 0);
+            const glm::vec2 uv = i < data.uvs.size() ? data.uvs[i] : glm::vec2(0);
+            vertices.insert(vertices.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z, n.x, n.y,
+                                             n.z, uv.x, uv.y});
+        }
+        GpuMesh& m = m_meshes[static_cast<int>(shape)];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(12)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(24)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = GLsizei(data.indices.size());
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(3 + c);
+            glVertexAttribDivisor(3 + c, 1);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::bindInstances(const GpuMesh& mesh, std::size_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    // GLES 3.0 has no base instance: each batch points the columns at its own slice.
+    const std::size_t base = firstInstance * 16 * sizeof(float);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<const void*>(base + 16 * c));
+}
+
+glm::mat4 SceneRenderer::lightMatrix(const RenderFrame& frame, const glm::vec3& cameraPos,
+                                     const glm::vec3& cameraForward) const {
+    const glm::vec3 dir = glm::normalize(frame.lighting.direction);
+    // The shadowed area sits a little ahead of the camera, where the player looks.
+    constexpr float kExtent = 32.0f;
+    glm::vec3 focus = cameraPos + cameraForward * (kExtent * 0.55f);
+    const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAtLH(focus - dir * 80.0f, focus, up);
+    // Snap the focus to whole shadow texels so edges do not crawl as the camera moves.
+    const float texel = 2.0f * kExtent / float(m_shadowSize);
+    glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
+    glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
+    glm::mat4 snap = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0.0f));
+    return glm::orthoLH_NO(-kExtent, kExtent, -kExtent, kExtent, 1.0f, 200.0f) * snap * view;
+}
+
+void SceneRenderer::drawSky(const RenderFrame& frame, const glm::vec3& cameraPos, glm::vec3 background,
+                            DrawStats& stats) {
+    m_sky.use();
+    m_sky.set("uInverseViewProj", glm::inverse(frame.projection * frame.view));
+    m_sky.set("uCamera", cameraPos);
+    m_sky.set("uZenith", background);
+    const glm::vec3 horizon = horizonColour(background);
+    m_sky.set("uHorizon", horizon);
+    m_sky.set("uGround", glm::mix(horizon, glm::vec3(0.36f, 0.42f, 0.33f), 0.55f));
+    m_sky.set("uToLight", frame.lighting.hasLight ? -glm::normalize(frame.lighting.direction) : glm::vec3(0, -1, 0));
+    m_sky.set("uLightColour", frame.lighting.hasLight ? rgb(frame.lighting.colour) * frame.lighting.intensity
+                                                      : glm::vec3(0.0f));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj,
+                                  DrawStats& stats) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shadowFbo);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    // Depth is only written while the depth test is on.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    m_depth.use();
+    m_depth.set("uLightViewProj", lightViewProj);
+    for (const Batch& b : batches) {
+        if (b.pass != kPassOpaque || b.material->shading() != MaterialShading::Lit) continue;
+        const GpuMesh& mesh = m_meshes[static_cast<int>(b.mesh)];
+        bindInstances(mesh, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float aspect = size.y > 0 ? float(size.x) / float(size.y) : 1.0f;
+    scene3d(world).collectFrame(m_frame, aspect);
+    const RenderFrame& frame = m_frame;
+
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    Camera* camera = frame.camera.get();
+    if (!camera) {
+        glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const glm::vec3 cameraPos = camera->transform().position();
+    const glm::vec3 cameraForward = camera->transform().forward();
+    const glm::vec3 background = rgb(camera->Background);
+
+    // Group the draw list by shape and material; each group is one instanced draw.
+    const auto& meshes = frame.meshes;
+    m_order.resize(meshes.size());
+    for (std::size_t i = 0; i < meshes.size(); ++i) m_order[i] = i;
+    auto key = [&](std::size_t i) {
+        const Material* m = meshes[i].material.get();
+        return std::make_tuple(m ? passOf(*m) : 0, static_cast<int>(meshes[i].mesh), m);
+    };
+    std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    m_batches.clear();
+    m_instanceData.resize(meshes.size() * 16);
+    std::shared_ptr<Material> fallback;
+    for (std::size_t k = 0; k < m_order.size(); ++k) {
+        const MeshDraw& d = meshes[m_order[k]];
+        std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
+        const Material* material = d.material.get();
+        if (!material) {
+            if (!fallback) fallback = scene3d(world).defaultMaterial();
+            material = fallback.get();
+        }
+        if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().material != material)
+            m_batches.push_back({d.mesh, material, passOf(*material), k, 0});
+        ++m_batches.back().count;
+    }
+    stats.meshes += int(meshes.size());
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    const std::size_t bytes = m_instanceData.size() * sizeof(float);
+    if (bytes > m_instanceCapacity) {
+        m_instanceCapacity = std::max<std::size_t>(bytes, m_instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_instanceData.data());
+
+    const bool shadowed = m_shadows && frame.lighting.hasLight && !m_batches.empty();
+    const glm::mat4 lightViewProj = shadowed ? lightMatrix(frame, cameraPos, cameraForward) : glm::mat4(1.0f);
+    if (shadowed) drawShadowMap(m_batches, lightViewProj, stats);
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    glViewport(0, 0, size.x, size.y);
+    const glm::vec3 horizon = horizonColour(background);
+    glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawSky(frame, cameraPos, background, stats);
+
+    // Left-handed world: faces whose normal points at the camera wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const glm::mat4 viewProj = frame.projection * frame.view;
+    m_lit.use();
+    m_lit.set("uViewProj", viewProj);
+    m_lit.set("uLightViewProj", lightViewProj);
+    m_lit.set("uShadowOn", shadowed ? 1.0f : 0.0f);
+    const Lighting& l = frame.lighting;
+    m_lit.set("uToLight", l.hasLight ? -glm::normalize(l.direction) : glm::vec3(0, 1, 0));
+    m_lit.set("uLightColour", l.hasLight ? rgb(l.colour) * l.intensity : glm::vec3(0.0f));
+    m_lit.set("uAmbient", rgb(l.ambient));
+    m_lit.set("uCamera", cameraPos);
+    m_lit.set("uFogColour", horizon);
+    const float farClip = camera->FarClip;
+    m_lit.set("uFog", glm::vec2(std::min(farClip * 0.5f, 90.0f), std::min(farClip, 340.0f)));
+    m_lit.set("uMainTex", 0);
+    m_lit.set("uEmissionMap", 1);
+    m_lit.set("uShadowMap", 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+
+    for (int pass = kPassOpaque; pass <= kPassAdditive; ++pass) {
+        if (pass == kPassOpaque) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        } else {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (pass == kPassBlended) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else glBlendFunc(GL_ONE, GL_ONE);
+        }
+        for (const Batch& b : m_batches) {
+            if (b.pass != pass) continue;
+            const Material& m = *b.material;
+            // Planes and quads are seen from both sides (a ground seen from below, a sign).
+            const bool twoSided = b.mesh == PrimitiveMesh::Plane || b.mesh == PrimitiveMesh::Quad;
+            if (twoSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            m_lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
+            m_lit.set("uEmission", rgb(m.emission()));
+            m_lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_textures.get(m.texture(Material::kMainTex)));
+            glActiveTexture(GL_TEXTURE1);
+            auto emissionMap = m.texture(Material::kEmissionMap);
+            glBindTexture(GL_TEXTURE_2D, m_textures.get(emissionMap));
+            const GpuMesh& mesh = m_meshes[static_cast<int>(b.mesh)];
+            bindInstances(mesh, b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+            ++stats.drawCalls;
+        }
+    }
+    glDisable(GL_CULL_FACE);
+    drawParticles(world, frame, stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::drawParticles(World& world, const RenderFrame& frame, DrawStats& stats) {
+    if (frame.particles.empty()) return;
+    Camera* camera = frame.camera.get();
+    const glm::vec3 cameraPos = camera->transform().position();
+    const glm::mat4 viewProj = frame.projection * frame.view;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+
+    // Columns first, then every sprite of every system in one stream.
+    m_spriteData.clear();
+    std::vector<float> rings;
+    m_glow.use();
+    m_glow.set("uViewProj", viewProj);
+    m_glow.set("uCamera", cameraPos);
+    const GpuMesh& cylinder = m_meshes[static_cast<int>(PrimitiveMesh::Cylinder)];
+    for (const auto& ref : frame.particles) {
+        ParticleSystem* ps = ref.get();
+        if (!ps) continue;
+        ++stats.particleSystems;
+        const glm::vec3 origin = ps->transform().position();
+        const glm::vec3 colour = rgb(ps->StartColour);
+        const float glow = ps->glow();
+        if (ps->Look == ParticleLook::Marker && glow > 0.0f) {
+            glm::mat4 model = glm::translate(glm::mat4(1.0f), origin + glm::vec3(0, ps->ColumnHeight * 0.5f, 0));
+            model = glm::scale(model, glm::vec3(ps->ColumnRadius * 2.0f, ps->ColumnHeight * 0.5f, ps->ColumnRadius * 2.0f));
+            m_glow.set("uModel", model);
+            m_glow.set("uColour", colour);
+            m_glow.set("uGlow", glow);
+            glBindVertexArray(cylinder.vao);
+            glDrawElements(GL_TRIANGLES, cylinder.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            rings.insert(rings.end(), {origin.x, origin.y + 0.03f, origin.z, ps->ColumnRadius * 1.5f, colour.r, colour.g,
+                                       colour.b, glow});
+        }
+        const float scale = ps->Look == ParticleLook::Marker ? std::max(glow, 0.0f) : 1.0f;
+        for (const Particle& p : ps->particles()) {
+            const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+            const float fade = std::min(life * 8.0f, 1.0f) * (1.0f - life);
+            const glm::vec3 at = origin + p.position;
+            m_spriteData.insert(m_spriteData.end(), {at.x, at.y, at.z, p.size, colour.r, colour.g, colour.b,
+                                                     ps->StartColour.a * fade * scale});
+        }
+    }
+    (void)world;
+    m_billboard.use();
+    m_billboard.set("uViewProj", viewProj);
+    glBindVertexArray(m_quadVao);
+    auto stream = [&](const std::vector<float>& data, glm::vec3 a, glm::vec3 b, int shape) {
+        if (data.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, m_spriteBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        m_billboard.set("uAxisA", a);
+        m_billboard.set("uAxisB", b);
+        m_billboard.set("uShape", shape);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(data.size() / 8));
+        ++stats.drawCalls;
+    };
+    stream(rings, glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), 1);
+    const glm::mat4& view = frame.view;
+    const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
+    const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
+    stream(m_spriteData, right, up, 0);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,89 @@
+#pragma once
+// Draws what the world's active camera sees: a sky that meets a hazy ground
+// at the horizon, every mesh renderer lit by the scene's directional light
+// and ambient colour with a shadow map around the point the camera looks
+// at, and the particle systems (the checkpoint marker's glowing, pulsing
+// column with motes rising through it; sparks). Meshes are drawn instanced,
+// one draw per shape and material, so a town of a few thousand boxes costs a
+// few dozen draw calls.
+//
+// Needs a current OpenGL 3.3 core (or GLES 3.0) context; every call draws
+// into the framebuffer bound at the time.
+
+#include <memory>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlTextureCache.h"
+#include "engine/scene3d/Scene3DSystem.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::render {
+
+struct DrawStats {
+    int drawCalls = 0;
+    int meshes = 0;           // mesh renderers drawn
+    int particleSystems = 0;  // particle systems drawn
+    void reset() { *this = DrawStats{}; }
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the target and draws the world as its active camera sees it; a
+    // world without an active camera is a plain dark screen.
+    void draw(World& world, glm::ivec2 size, DrawStats& stats);
+
+    bool shadows() const { return m_shadows; }
+    void setShadows(bool on) { m_shadows = on; }
+    GlTextureCache& textures() { return m_textures; }
+
+    // The colours the sky is made of for a camera background (the zenith) and the light.
+    static glm::vec3 horizonColour(glm::vec3 background);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct Batch {
+        PrimitiveMesh mesh;
+        const Material* material;
+        int pass;  // 0 opaque, 1 blended, 2 additive
+        std::size_t first, count;
+    };
+    void buildMeshes();
+    void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
+    void drawSky(const RenderFrame& frame, const glm::vec3& cameraPos, glm::vec3 background, DrawStats& stats);
+    void drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj, DrawStats& stats);
+    void drawParticles(World& world, const RenderFrame& frame, DrawStats& stats);
+    glm::mat4 lightMatrix(const RenderFrame& frame, const glm::vec3& cameraPos, const glm::vec3& cameraForward) const;
+
+    GlProgram m_lit, m_depth, m_sky, m_glow, m_billboard;
+    GpuMesh m_meshes[6];
+    GLuint m_instanceBuffer = 0;
+    std::size_t m_instanceCapacity = 0;
+    GLuint m_emptyVao = 0;
+    GLuint m_quadVao = 0, m_quadVbo = 0, m_spriteBuffer = 0;
+    GLuint m_shadowFbo = 0, m_shadowMap = 0;
+    int m_shadowSize = 2048;
+    bool m_shadows = true;
+    GlTextureCache m_textures;
+    std::vector<float> m_instanceData;
+    std::vector<float> m_spriteData;
+    std::vector<std::size_t> m_order;
+    std::vector<Batch> m_batches;
+    RenderFrame m_frame;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,86 @@
+#pragma once
+// The window's input: SDL events become the engine's touches, keys and axes
+// at the next input step.
+//   - the mouse is touch 0 (left button), plus the key "MouseLeft"; a
+//     right-drag writes "LookX"/"LookY" the way the look pad does;
+//   - each finger of a touch screen is a touch of its own (ids from 1);
+//   - keys get the names the game and the touch-controls kit read ("W",
+//     "Shift", "Ctrl", "Space", "Up", "Back" for Escape and the Android back
+//     key, "F3", ...);
+//   - a game controller's sticks are the axes "PadLeftX", "PadLeftY",
+//     "PadRightX", "PadRightY" (up and right positive) and its buttons the
+//     keys "PadA", "PadB", "PadX", "PadY", "PadLeftStick", ...;
+//   - typed text goes to the focused input field.
+// A touch that starts and ends between two frames still lasts one frame, so
+// a quick tap is a press and, a frame later, a release. A press the window's
+// own overlay takes (an ad's close button, a consent dialog) never becomes a
+// touch. Losing the window's focus lets go of every key and touch.
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/Input.h"
+
+namespace engine::render {
+
+class SdlInputSource final : public InputSource {
+public:
+    // Look axis units per pixel of right-drag (the look pad gives 0.05 per canvas unit).
+    static constexpr float kMouseLookPerPixel = 0.05f;
+
+    // Window points and drawable pixels differ on high-density screens.
+    void setScreen(glm::ivec2 windowPoints, glm::ivec2 drawablePixels);
+    glm::ivec2 drawableSize() const { return m_drawable; }
+
+    // Takes one SDL event (the window's loop passes every event here).
+    void handle(const SDL_Event& event);
+    void poll(Input& input) override;
+
+    // Asked first on every press; true takes the press away from the game.
+    std::function<bool(glm::vec2 screenPoint)> pressFilter;
+    std::function<void(const std::string& text)> onText;
+    std::function<void(bool focused)> onFocus;
+
+    // The name the game reads for a key, or "" for a key the game has no use for.
+    static std::string keyName(SDL_Keycode key);
+    static std::string padButtonName(Uint8 button);
+    static std::string padAxisName(Uint8 axis);
+
+    // Touch ids in use by fingers, for tests.
+    std::size_t fingersDown() const { return m_fingers.size(); }
+
+private:
+    using Op = std::function<void(Input&)>;
+    struct Queued {
+        int touch;    // -1: not a touch operation
+        bool begins;  // the touch goes down
+        Op op;
+    };
+    glm::vec2 mousePoint(int x, int y) const;
+    void queue(Op op, int touch = -1, bool begins = false) { m_queue.push_back({touch, begins, std::move(op)}); }
+    void releaseEverything();
+
+    glm::ivec2 m_window{1280, 720};
+    glm::ivec2 m_drawable{1280, 720};
+    std::vector<Queued> m_queue;
+    std::set<std::string> m_heldKeys;
+    bool m_mouseTouch = false;      // touch 0 is down
+    bool m_mouseSwallowed = false;  // the overlay took the left press
+    bool m_rightHeld = false;
+    glm::vec2 m_look{0.0f};
+    bool m_lookWritten = false;
+    std::map<SDL_FingerID, int> m_fingers;
+    std::set<SDL_FingerID> m_swallowedFingers;
+    std::unordered_map<SDL_JoystickID, SDL_GameController*> m_pads;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,85 @@
+#include "engine/render/WindowRenderer.h"
+
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "engine/services/AdScreen.h"
+
+namespace engine::render {
+
+WindowRenderer::WindowRenderer(World& world, std::optional<std::filesystem::path> font)
+    : m_world(world),
+      m_scene(std::make_unique<SceneRenderer>()),
+      m_text(std::make_unique<TextRenderer>(std::move(font))),
+      m_batch(std::make_unique<QuadBatch>()),
+      m_ui(std::make_unique<UiRenderer>(m_scene->textures(), *m_text)),
+      m_services(world) {
+    m_batch->setWhite(m_scene->textures().white());
+}
+
+WindowRenderer::~WindowRenderer() = default;
+
+void WindowRenderer::setSize(glm::ivec2 pixels) {
+    m_size = glm::max(pixels, glm::ivec2(1));
+    if (auto* ads = m_world.service<services::AdScreen>()) ads->setScreenSize(m_size.x, m_size.y);
+}
+
+void WindowRenderer::render(World& world) {
+    drawFrame(world, m_size);
+    if (afterDraw) afterDraw(m_size);
+}
+
+std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
+    char line[160];
+    std::vector<std::string> lines;
+    const double last = m_frameStats.last() * 1000.0;
+    std::snprintf(line, sizeof line, "frame %.1f ms (%.0f fps)  median %.1f  p95 %.1f", last,
+                  last > 0 ? 1000.0 / last : 0.0, m_frameStats.percentile(50) * 1000.0,
+                  m_frameStats.percentile(95) * 1000.0);
+    lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "draw calls %d (world %d, interface %d)", m_sceneStats.drawCalls + m_interfaceCalls,
+                  m_sceneStats.drawCalls, m_interfaceCalls);
+    lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "objects %zu  meshes %d  particle systems %d", world.objectCount(),
+                  m_sceneStats.meshes, m_sceneStats.particleSystems);
+    lines.emplace_back(line);
+    return lines;
+}
+
+void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
+    m_sceneStats.reset();
+    m_scene->draw(world, size, m_sceneStats);
+    m_batch->begin(size);
+    m_ui->draw(world, size, *m_batch);
+    const glm::vec2 screen(size);
+    m_services.draw(*m_batch, *m_ui, screen);
+    const float unit = std::max(1.0f, std::min(screen.x, screen.y) / 720.0f);
+    if (m_notice) {
+        if (auto notice = m_notice()) {
+            const glm::vec2 half(320 * unit, 28 * unit);
+            const glm::vec2 centre(screen.x * 0.5f, 90 * unit);
+            m_batch->rect(centre - half, centre + half, {0.08f, 0.09f, 0.12f, 0.85f});
+            m_ui->drawLabel(*m_batch, *notice, {centre - half, centre + half}, int(20 * unit), glm::vec4(1),
+                            TextAlignment::MiddleCenter);
+        }
+    }
+    if (m_overlay) {
+        const auto lines = overlayLines(world);
+        const int px = int(16 * unit);
+        const float lineHeight = float(px) * 1.35f;
+        const glm::vec2 min(8 * unit, screen.y - 8 * unit - lineHeight * float(lines.size()) - 8 * unit);
+        const glm::vec2 max(min.x + 460 * unit, screen.y - 8 * unit);
+        m_batch->rect(min, max, {0.0f, 0.0f, 0.0f, 0.6f});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const float top = max.y - 6 * unit - lineHeight * float(i);
+            m_ui->drawLabel(*m_batch, lines[i], {{min.x + 8 * unit, top - lineHeight}, {max.x, top}}, px,
+                            {0.75f, 1.0f, 0.75f, 1.0f}, TextAlignment::MiddleLeft, nullptr, false);
+        }
+    }
+    m_batch->end();
+    m_interfaceCalls = m_batch->drawCalls();
+    m_text->endFrame();
+    m_scene->textures().collect();
+}
+
+}  // namespace engine::render

@@ -1,0 +1,75 @@
+#pragma once
+// Everything the window shows in one frame, in order: the world through its
+// active camera, the interface, what the services put on the screen (ads,
+// consent dialogs, the share notice) and, when toggled with F3, the
+// frame-time overlay. Added to the window's world as an engine system, it
+// draws at the frame's render step; tests and benchmarks call drawFrame()
+// on a world of their own with an offscreen target bound.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/QuadBatch.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/ServicesOverlay.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/render/UiRenderer.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::render {
+
+class WindowRenderer final : public EngineSystem {
+public:
+    // Needs a current GL context for as long as it lives.
+    explicit WindowRenderer(World& world, std::optional<std::filesystem::path> font = TextRenderer::findDefaultFont());
+    ~WindowRenderer() override;
+
+    // The drawable size in pixels; the interface and the ad screen follow it.
+    void setSize(glm::ivec2 pixels);
+    glm::ivec2 size() const { return m_size; }
+
+    void render(World& world) override;
+    void drawFrame(World& world, glm::ivec2 size);
+
+    bool overlayShown() const { return m_overlay; }
+    void setOverlayShown(bool shown) { m_overlay = shown; }
+    void toggleOverlay() { m_overlay = !m_overlay; }
+    FrameStats& frameStats() { return m_frameStats; }
+
+    // Draw calls of the last frame: the world's and the interface's.
+    const DrawStats& sceneStats() const { return m_sceneStats; }
+    int interfaceDrawCalls() const { return m_interfaceCalls; }
+    // The lines of the frame-time overlay, as drawn.
+    std::vector<std::string> overlayLines(World& world) const;
+
+    ServicesOverlay& services() { return m_services; }
+    SceneRenderer& scene() { return *m_scene; }
+    void setNoticeSource(std::function<std::optional<std::string>()> source) { m_notice = std::move(source); }
+    // Called after each frame is drawn, before the picture is shown (screenshots).
+    std::function<void(glm::ivec2 size)> afterDraw;
+
+private:
+    World& m_world;
+    glm::ivec2 m_size{1280, 720};
+    std::unique_ptr<SceneRenderer> m_scene;
+    std::unique_ptr<TextRenderer> m_text;
+    std::unique_ptr<QuadBatch> m_batch;
+    std::unique_ptr<UiRenderer> m_ui;
+    ServicesOverlay m_services;
+    FrameStats m_frameStats;
+    DrawStats m_sceneStats;
+    int m_interfaceCalls = 0;
+    bool m_overlay = false;
+    std::function<std::optional<std::string>()> m_notice;
+};
+
+}  // namespace engine::render
