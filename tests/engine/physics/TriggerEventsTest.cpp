@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "PhysicsProbe.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/TriggerRelay.h"
+#include "support/TestComponents.h"
 
 using namespace physics_test;
 using engine::Object;
@@ -275,6 +279,43 @@ TEST(PhysicsTriggers, ACallbackThatDeactivatesTheOtherSideStopsItsDelivery) {
     runFrames(world, 6);
     EXPECT_FALSE(walker.activeInHierarchy());
     EXPECT_TRUE(entriesOf("walker").empty());
+}
+
+TEST(PhysicsTriggers, ARelayPassesOnlyItsTagsEventsToItsListenersAndTheLog) {
+    testing_support::clearJournal();
+    auto cap = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope(cap);
+    World world;
+    makeFloor(world);
+    Object& gate = makeBox(world, "Gate", {0, 1, 3}, {2, 2, 1}, true);
+    auto& relay = gate.addComponent<engine::TriggerRelay>();
+    relay.Tag = "Player";
+    relay.EnterLog = "gate: in";
+    relay.ExitLog = "gate: out";
+    auto& listener = world.createObject("Listener").addComponent<testing_support::Recorder>();
+    listener.label = "listener";
+    engine::MethodBinding ping;
+    ping.target = engine::Ref<engine::Component>(&listener);
+    ping.method = "Ping";
+    relay.OnEnter.push_back(ping);
+
+    Object& enemy = makeWalker(world, "Enemy", {2, 0.01f, 0});
+    enemy.setTag("Enemy");
+    enemy.transform().setPosition({0, 0.01f, 0});
+    enemy.addComponent<WalkForward>();
+    runFrames(world, 150);
+    EXPECT_EQ(relay.enters(), 0) << "another tag is ignored";
+    EXPECT_FALSE(cap->contains("gate: in"));
+
+    enemy.setTag("Player");
+    enemy.transform().setPosition({0, 0.01f, 0});
+    runFrames(world, 150);
+    EXPECT_EQ(relay.enters(), 1);
+    EXPECT_EQ(relay.exits(), 1);
+    EXPECT_EQ(cap->count("gate: in"), 1u);
+    EXPECT_EQ(cap->count("gate: out"), 1u);
+    const auto& seen = testing_support::journal();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "listener:Ping"), 1) << "the bound method ran once";
 }
 
 }  // namespace
