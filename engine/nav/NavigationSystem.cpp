@@ -584,7 +584,10 @@ void NavigationSystem::animate(World&, float dt, float) {
         }
         // Moved by game code (or placed by a cutscene): the agent starts again from there.
         const glm::vec3 pos = a->transform().position();
-        if (a->m_hasWritten && glm::length(pos - a->m_written) > 1e-3f) {
+        if (!finiteVec(pos)) {
+            Log::warning(where(*a) + ": its transform is not finite; the agent stays where it was on the mesh");
+            a->transform().setPosition(a->m_written);
+        } else if (a->m_hasWritten && glm::length(pos - a->m_written) > 1e-3f) {
             impl.place(*a);
             if (a->m_crowdIndex < 0) continue;
         }

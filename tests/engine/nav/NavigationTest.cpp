@@ -343,4 +343,25 @@ TEST_F(NavFixture, ARouteIsWalkedInOrderAndEndsWithItsLogLine) {
     EXPECT_LT(glm::length(agent.transform().position() - points[2]), route.ArrivalDistance + 0.1f);
 }
 
+TEST_F(NavFixture, ANonFiniteTransformIsPutBackWhereTheAgentWas) {
+    auto cap = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope(cap);
+    NavMeshAgent& broken = makeAgent("Broken", {8, 0, -8});
+    NavMeshAgent& fine = makeAgent("Fine", {-8, 0, -8});
+    world.step(kFrame);
+    ASSERT_TRUE(broken.setDestination({8, 0, 8}));
+    ASSERT_TRUE(fine.setDestination({-8, 0, 8}));
+    run(30);
+    const glm::vec3 before = broken.transform().position();
+    broken.transform().setPosition({NAN, 0, 0});
+    world.step(kFrame);
+    EXPECT_TRUE(cap->containsText("NavMeshAgent on \"Broken\": its transform is not finite"));
+    const glm::vec3 back = broken.transform().position();
+    ASSERT_TRUE(std::isfinite(back.x) && std::isfinite(back.y) && std::isfinite(back.z));
+    EXPECT_LT(glm::length(back - before), 0.2f) << "it carries on from where it was";
+    run(360);
+    EXPECT_LT(glm::length(broken.transform().position() - glm::vec3(8, 0, 8)), 0.3f);
+    EXPECT_LT(glm::length(fine.transform().position() - glm::vec3(-8, 0, 8)), 0.3f);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@ using namespace physics_test;
 using engine::ForceMode;
 using engine::Object;
 using engine::Rigidbody;
+using engine::RaycastHit;
 using engine::RigidbodyConstraints;
 using engine::World;
 
@@ -251,6 +252,32 @@ TEST(PhysicsBodies, ColliderOnAChildMovesWithTheBodyAndDisablingTheBodyMakesItSt
     rb.setEnabled(true);
     runSeconds(world, 2.0);
     EXPECT_NEAR(crate.transform().position().y, 0.0f, 0.05f) << "back in the world, it falls again";
+}
+
+TEST(PhysicsBodies, ANonFiniteTransformIsWarnedAndSpoilsNothingElse) {
+    auto cap = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope(cap);
+    World world;
+    makeFloor(world);
+    Rigidbody& lost = makeBall(world, "Lost", {0, 2, 0});
+    Rigidbody& other = makeBall(world, "Other", {3, 2, 0});
+    Object& wall = makeBox(world, "Wall", {-3, 1, 0}, {1, 2, 1});
+    runSeconds(world, 0.2);
+    lost.transform().setPosition({NAN, 2, 0});
+    wall.transform().setPosition({INFINITY, 1, 0});
+    runSeconds(world, 1.0);
+    EXPECT_TRUE(cap->containsText("Rigidbody on \"Lost\": its transform is not finite"));
+    EXPECT_TRUE(cap->containsText("BoxCollider on \"Wall\": its transform is not finite"));
+    const glm::vec3 p = other.transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_NEAR(p.y, 0.5f, 0.05f) << "the other ball still fell and rests on the floor";
+    RaycastHit hit;
+    EXPECT_TRUE(world.system<engine::PhysicsSystem>()->raycast({3, 5, 0}, {0, -1, 0}, 10.0f, &hit));
+    EXPECT_EQ(hit.object.get(), &other.object());
+    // Put back somewhere finite, the lost ball takes part again.
+    lost.transform().setPosition({-6, 2, 0});
+    runSeconds(world, 1.0);
+    EXPECT_NEAR(lost.transform().position().y, 0.5f, 0.05f);
 }
 
 }  // namespace
