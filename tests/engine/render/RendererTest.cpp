@@ -1,0 +1,327 @@
+// The renderer under a real GL context (Xvfb when there is no screen): the
+// world seen through the active camera, lighting and shadows, the marker's
+// pulse, and the interface drawn over it — images, fills, canvas groups,
+// masks, selectable states and text. Pictures are drawn off the screen at a
+// small size and read back pixel by pixel.
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/WindowRenderer.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTestWorld.h"
+
+using engine::Object;
+using engine::render::Pixels;
+
+namespace {
+
+constexpr glm::ivec2 kSize{320, 180};
+// What a world without a camera is cleared to.
+const glm::u8vec4 kEmpty{20, 20, 26, 255};
+
+bool near(glm::u8vec4 a, glm::u8vec4 b, int tolerance = 3) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance) return false;
+    return true;
+}
+
+int brightness(glm::u8vec4 c) { return int(c.r) + int(c.g) + int(c.b); }
+
+std::string show(glm::u8vec4 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+std::shared_ptr<engine::Material> material(engine::Colour colour, engine::MaterialShading shading) {
+    auto m = std::make_shared<engine::Material>("test/material");
+    m->setColour(colour);
+    m->setShading(shading);
+    return m;
+}
+
+struct Scene {
+    uitest::UiWorld w;
+    std::unique_ptr<engine::render::WindowRenderer> renderer;
+    std::unique_ptr<engine::render::OffscreenTarget> target;
+
+    Scene() {
+        renderer = std::make_unique<engine::render::WindowRenderer>(w.world);
+        target = std::make_unique<engine::render::OffscreenTarget>(kSize);
+        renderer->setSize(kSize);
+        w.ui().setScreenSize(glm::vec2(kSize));
+    }
+    ~Scene() { engine::render::OffscreenTarget::unbind(); }
+
+    Pixels draw() {
+        target->bind();
+        renderer->drawFrame(w.world, kSize);
+        return engine::render::readPixels(kSize);
+    }
+
+    Object& camera(glm::vec3 position, glm::vec3 euler = {0, 0, 0}) {
+        Object& o = w.world.createObject("Camera");
+        o.transform().setPosition(position);
+        o.transform().setRotation(engine::Transform::eulerToQuat(euler));
+        o.addComponent<engine::Camera>();
+        return o;
+    }
+    Object& mesh(const std::string& name, engine::PrimitiveMesh shape, glm::vec3 position, glm::vec3 scale,
+                 std::shared_ptr<engine::Material> m) {
+        Object& o = w.world.createObject(name);
+        o.transform().setPosition(position);
+        o.transform().setLocalScale(scale);
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.Mesh = shape;
+        r.setSharedMaterial(std::move(m));
+        return o;
+    }
+};
+
+// --- The world ------------------------------------------------------------------
+
+TEST(Renderer, AWorldWithoutACameraIsAPlainDarkScreen) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 5}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    const Pixels p = s.draw();
+    EXPECT_EQ(engine::render::distinctColours(p), 1u);
+    EXPECT_TRUE(near(p.at(160, 90), kEmpty)) << show(p.at(160, 90));
+}
+
+TEST(Renderer, TheActiveCameraSeesAnUnlitBoxInItsOwnColourAgainstTheSky) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 0, -5});
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    const Pixels p = s.draw();
+    EXPECT_TRUE(near(p.at(160, 90), {255, 0, 0, 255})) << show(p.at(160, 90));
+    // The top of the view is sky: bluish, nothing like the box or the empty screen.
+    const glm::u8vec4 sky = p.at(160, 175);
+    EXPECT_GT(sky.b, sky.r) << show(sky);
+    EXPECT_FALSE(near(sky, kEmpty, 10)) << show(sky);
+    // A second camera of higher depth elsewhere takes over: the box leaves the centre.
+    Object& other = s.camera({0, 0, -5}, {0, 180, 0});
+    other.getComponent<engine::Camera>()->Depth = 1;
+    EXPECT_FALSE(near(s.draw().at(160, 90), {255, 0, 0, 255}));
+}
+
+TEST(Renderer, TheLitSideFacingTheLightIsBrighterAndAShadowDarkensTheGround) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    // Looking straight down on a white ground; the sun shines from the left, low.
+    s.camera({0, 12, 0}, {90, 0, 0});
+    Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({40, 90, 0}));  // towards +X, downwards
+    sun.addComponent<engine::Light>();
+    s.mesh("Ground", engine::PrimitiveMesh::Plane, {0, 0, 0}, {3, 1, 3},
+           material({1, 1, 1, 1}, engine::MaterialShading::Lit));
+    s.mesh("Tower", engine::PrimitiveMesh::Box, {-2, 2, 0}, {1, 4, 1},
+           material({1, 1, 1, 1}, engine::MaterialShading::Lit));
+    const Pixels lit = s.draw();
+    // The tower's shadow falls to its +X side (the picture's right); the far left ground is open to the sun.
+    const glm::vec3 shadowPoint(0.5f, 0, 0), openPoint(-6, 0, 0);
+    auto* camera = s.w.world.find("Camera")->getComponent<engine::Camera>();
+    const glm::vec3 a = camera->worldToScreenPoint(shadowPoint, glm::vec2(kSize));
+    const glm::vec3 b = camera->worldToScreenPoint(openPoint, glm::vec2(kSize));
+    const int shadowed = brightness(lit.at(int(a.x), int(a.y)));
+    const int open = brightness(lit.at(int(b.x), int(b.y)));
+    EXPECT_LT(shadowed + 60, open) << "shadow " << shadowed << ", open ground " << open;
+    // Without shadows the same point is as bright as the open ground.
+    s.renderer->scene().setShadows(false);
+    const Pixels flat = s.draw();
+    EXPECT_NEAR(brightness(flat.at(int(a.x), int(a.y))), open, 12);
+}
+
+TEST(Renderer, AMarkersGlowPulsesBetweenItsDimAndBrightPhases) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    Object& cam = s.camera({0, 1.5f, -6});
+    cam.getComponent<engine::Camera>()->Background = {0, 0, 0, 1};
+    Object& marker = s.w.world.createObject("Marker");
+    auto& ps = marker.addComponent<engine::ParticleSystem>();
+    ps.Look = engine::ParticleLook::Marker;
+    ps.EmissionRate = 0;  // the column alone
+    ps.PulsePeriod = 2.0f;
+    ps.StartColour = {1, 0.8f, 0.2f, 1};
+    auto columnBrightness = [&] {
+        const Pixels p = s.draw();
+        auto* camera = cam.getComponent<engine::Camera>();
+        const glm::vec3 foot = camera->worldToScreenPoint({0.5f, 0.4f, 0}, glm::vec2(kSize));
+        return brightness(p.at(int(foot.x), int(foot.y)));
+    };
+    s.w.step(15);  // past the quarter-second fade-in, at the dim phase
+    const float dimGlow = ps.glow();
+    const int dim = columnBrightness();
+    for (int i = 0; i < 60; ++i) s.w.step();  // half a period on: the bright phase
+    const float brightGlow = ps.glow();
+    const int bright = columnBrightness();
+    ASSERT_GT(brightGlow, dimGlow + 0.3f);
+    EXPECT_GT(bright, dim + 40) << "glow " << dimGlow << " -> " << brightGlow;
+    ps.stop(true, engine::ParticleSystem::StopBehaviour::StopEmittingAndClear);
+    s.w.step(30);
+    EXPECT_LT(columnBrightness(), dim);
+}
+
+// --- The interface --------------------------------------------------------------
+
+struct UiCase {
+    const char* name;
+    std::function<void(Scene&, Object& element)> setup;
+    std::vector<std::pair<glm::vec2, bool>> points;  // fractions of the element; true: drawn in its colour
+    glm::u8vec4 colour{255, 0, 0, 255};
+};
+
+class InterfaceLook : public ::testing::TestWithParam<UiCase> {};
+
+TEST_P(InterfaceLook, DrawsWhatTheElementsStateSays) {
+    VELMORRA_NEEDS_GL(gl);
+    const UiCase& c = GetParam();
+    Scene s;
+    Object& canvas = s.w.canvas("Canvas");
+    // 960 x 540 canvas units in the middle of a 1920 x 1080 layout: the middle half of the screen.
+    Object& e = s.w.imageElement(canvas, "Element", {0, 0}, {960, 540});
+    e.getComponent<engine::Image>()->Colour = {1, 0, 0, 1};
+    c.setup(s, e);
+    s.w.step();
+    const Pixels p = s.draw();
+    for (const auto& [fraction, drawn] : c.points) {
+        const glm::ivec2 at(int(80 + fraction.x * 160), int(45 + fraction.y * 90));
+        const glm::u8vec4 got = p.at(at.x, at.y);
+        if (drawn) EXPECT_TRUE(near(got, c.colour, 4)) << c.name << " at " << at.x << "," << at.y << ": " << show(got);
+        else EXPECT_TRUE(near(got, kEmpty, 4)) << c.name << " at " << at.x << "," << at.y << ": " << show(got);
+    }
+}
+
+const std::vector<std::pair<glm::vec2, bool>> kCorners = {
+    {{0.05f, 0.05f}, true}, {{0.95f, 0.95f}, true}, {{0.5f, 0.5f}, true}, {{-0.1f, 0.5f}, false}, {{1.1f, 0.5f}, false}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterfaceLook,
+    ::testing::Values(
+        UiCase{"scaled from the reference resolution", [](Scene&, Object&) {}, kCorners},
+        UiCase{"disabled image", [](Scene&, Object& e) { e.getComponent<engine::Image>()->setEnabled(false); },
+               {{{0.5f, 0.5f}, false}}},
+        UiCase{"horizontal half fill from the left",
+               [](Scene&, Object& e) {
+                   auto* i = e.getComponent<engine::Image>();
+                   i->Fill = engine::FillMethod::Horizontal;
+                   i->FillAmount = 0.5f;
+               },
+               {{{0.25f, 0.5f}, true}, {{0.75f, 0.5f}, false}}},
+        UiCase{"vertical quarter fill from the top",
+               [](Scene&, Object& e) {
+                   auto* i = e.getComponent<engine::Image>();
+                   i->Fill = engine::FillMethod::Vertical;
+                   i->FillOrigin = 1;
+                   i->FillAmount = 0.25f;
+               },
+               {{{0.5f, 0.9f}, true}, {{0.5f, 0.6f}, false}, {{0.5f, 0.1f}, false}}},
+        UiCase{"radial quarter fill from the bottom, clockwise",
+               [](Scene&, Object& e) {
+                   auto* i = e.getComponent<engine::Image>();
+                   i->Fill = engine::FillMethod::Radial360;
+                   i->FillAmount = 0.25f;
+               },
+               {{{0.25f, 0.25f}, true}, {{0.75f, 0.25f}, false}, {{0.25f, 0.75f}, false}, {{0.75f, 0.75f}, false}}},
+        UiCase{"canvas group at half alpha",
+               [](Scene& s, Object& e) { e.addComponent<engine::CanvasGroup>().Alpha = 0.5f; (void)s; },
+               {{{0.5f, 0.5f}, true}},
+               // Half of red over the dark screen.
+               glm::u8vec4{138, 10, 13, 255}},
+        UiCase{"a mask clips a child that reaches outside it",
+               [](Scene& s, Object& e) {
+                   e.addComponent<engine::RectMask>();
+                   e.getComponent<engine::Image>()->Colour = {1, 0, 0, 1};
+                   Object& child = s.w.imageElement(e, "Child", {480, 0}, {960, 540});
+                   child.getComponent<engine::Image>()->Colour = {1, 0, 0, 1};
+               },
+               {{{0.9f, 0.5f}, true}, {{1.2f, 0.5f}, false}, {{1.4f, 0.5f}, false}}},
+        UiCase{"a button that is not interactable is greyed",
+               [](Scene&, Object& e) { e.addComponent<engine::Button>().Interactable = false; },
+               {{{0.5f, 0.5f}, true}},
+               // Red at half brightness and 0.65 alpha over the dark screen.
+               glm::u8vec4{90, 7, 9, 255}},
+        UiCase{"a held button is darker",
+               [](Scene& s, Object& e) {
+                   e.addComponent<engine::Button>();
+                   s.w.input->beginTouch(1, {160, 90});
+                   s.w.step(2);
+               },
+               {{{0.5f, 0.5f}, true}},
+               glm::u8vec4{184, 0, 0, 255}}),
+    [](const ::testing::TestParamInfo<UiCase>& info) {
+        std::string n;
+        for (const char* c = info.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return n;
+    });
+
+TEST(Renderer, TextIsDrawnInsideItsRectangleInTheLabelsColour) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    Object& canvas = s.w.canvas("Canvas");
+    Object& label = s.w.element(canvas, "Label", {0, 0}, {1200, 300});
+    auto& text = label.addComponent<engine::Text>();
+    text.setText("VELMORRA");
+    text.FontSize = 120;
+    text.Colour = {0, 1, 0, 1};
+    s.w.step();
+    const Pixels p = s.draw();
+    int green = 0, outside = 0;
+    for (int y = 0; y < kSize.y; ++y)
+        for (int x = 0; x < kSize.x; ++x) {
+            const glm::u8vec4 c = p.at(x, y);
+            if (c.g > 120 && c.r < 80) {
+                // The label's rectangle: 1200 x 300 units at 1/6 of a pixel each, centred.
+                if (x >= 60 && x <= 260 && y >= 65 && y <= 115) ++green;
+                else ++outside;
+            }
+        }
+    EXPECT_GT(green, 150) << "the letters are missing";
+    EXPECT_EQ(outside, 0);
+    text.setText("");
+    EXPECT_EQ(engine::render::distinctColours(s.draw()), 1u);
+}
+
+TEST(Renderer, TheFrameOverlayIsOffUntilToggledAndReportsTheFrame) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 0, -5});
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    EXPECT_FALSE(s.renderer->overlayShown());
+    const Pixels before = s.draw();
+    s.renderer->frameStats().add(0.020);
+    s.renderer->toggleOverlay();
+    const Pixels after = s.draw();
+    int changed = 0;
+    for (int y = 120; y < kSize.y; ++y)
+        for (int x = 0; x < 160; ++x) changed += before.at(x, y) != after.at(x, y);
+    EXPECT_GT(changed, 500) << "the overlay should cover the top left corner";
+    const auto lines = s.renderer->overlayLines(s.w.world);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("frame 20.0 ms"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("draw calls"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("objects " + std::to_string(s.w.world.objectCount())), std::string::npos) << lines[2];
+    EXPECT_GE(s.renderer->sceneStats().drawCalls, 2);  // the sky and the box
+    EXPECT_EQ(s.renderer->sceneStats().meshes, 1);
+}
+
+}  // namespace

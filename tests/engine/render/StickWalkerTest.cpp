@@ -1,0 +1,65 @@
+// The playground's walking controller: the stick moves the walker relative
+// to the view, sprint runs, and she turns to face where she walks.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/kits/StickWalker.h"
+#include "engine/scene3d/Camera.h"
+
+namespace {
+
+struct WalkCase {
+    const char* name;
+    float cameraYaw;
+    glm::vec2 stick;
+    bool sprint;
+    glm::vec3 direction;  // expected world direction of travel
+    float speed;
+};
+
+TEST(StickWalker, MovesRelativeToTheViewAtWalkingOrRunningSpeed) {
+    const std::vector<WalkCase> cases = {
+        {"forward, camera along +Z", 0, {0, 1}, false, {0, 0, 1}, 3.0f},
+        {"forward, camera along +X", 90, {0, 1}, false, {1, 0, 0}, 3.0f},
+        {"right, camera along +X", 90, {1, 0}, false, {0, 0, -1}, 3.0f},
+        {"back and running", 0, {0, -1}, true, {0, 0, -1}, 6.5f},
+        {"half stick", 0, {0.5f, 0}, false, {1, 0, 0}, 1.5f},
+    };
+    for (const auto& c : cases) {
+        engine::World world;
+        auto input = std::make_shared<engine::ScriptedInput>();
+        world.addInputSource(input);
+        engine::Object& cam = world.createObject("Camera");
+        cam.transform().setRotation(engine::Transform::eulerToQuat({0, c.cameraYaw, 0}));
+        cam.addComponent<engine::Camera>();
+        engine::Object& walker = world.createObject("Walker");
+        walker.addComponent<engine::StickWalker>();
+        input->setAxis("Horizontal", c.stick.x);
+        input->setAxis("Vertical", c.stick.y);
+        input->setButton("Sprint", c.sprint);
+        world.step(1.0 / 60.0);  // the input arrives
+        const glm::vec3 start = walker.transform().position();
+        for (int i = 0; i < 60; ++i) world.step(1.0 / 60.0);
+        const glm::vec3 moved = walker.transform().position() - start;
+        EXPECT_NEAR(glm::length(moved), c.speed, 0.05f) << c.name;
+        EXPECT_GT(glm::dot(glm::normalize(moved), c.direction), 0.999f) << c.name;
+        EXPECT_GT(glm::dot(walker.transform().forward(), c.direction), 0.99f) << c.name << ": faces where she walks";
+    }
+}
+
+TEST(StickWalker, AStickAtRestLeavesHerWhereSheStands) {
+    engine::World world;
+    engine::Object& walker = world.createObject("Walker");
+    walker.transform().setPosition({1, 0, 2});
+    walker.addComponent<engine::StickWalker>();
+    for (int i = 0; i < 30; ++i) world.step(1.0 / 60.0);
+    EXPECT_EQ(walker.transform().position(), glm::vec3(1, 0, 2));
+    EXPECT_EQ(walker.getComponent<engine::StickWalker>()->lastSpeed(), 0.0f);
+}
+
+}  // namespace
