@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -111,11 +110,9 @@ void PhysicsSystem::remove(Rigidbody& body) {
         body.m_velocity = toGlm(body.m_entry->body->getLinearVelocity());
         body.m_angularVelocity = toGlm(body.m_entry->body->getAngularVelocity());
     }
+    // The colliders that moved with it become static (or join a body above) at the next sync.
     m_bullet->removeBody(body);
     body.m_entry = nullptr;
-    // The colliders that moved with it are static now.
-    for (ColliderEntry* e : m_bullet->colliderList)
-        if (!e->resolved) m_bullet->structureDirty = true;
 }
 
 void PhysicsSystem::add(BoxCollider2D& rect) {
