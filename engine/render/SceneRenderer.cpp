@@ -1,6 +1,8 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 
@@ -70,13 +72,8 @@ float shadowFactor(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
-    float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-    return lit * 0.25;
+    // One tap: the sampler's linear compare already blends the four nearest texels.
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -227,6 +224,20 @@ void main() {
 )";
 
 glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
+
+// The six planes of a view-projection's frustum (Gribb and Hartmann), each as normal and distance.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+bool sphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const auto& plane : planes)
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+    return true;
+}
 
 constexpr int kPassOpaque = 0, kPassBlended = 1, kPassAdditive = 2;
 
@@ -405,7 +416,6 @@ void SceneRenderer::drawShadowMap(const std::vector<Batch>& batches, const glm::
     m_depth.use();
     m_depth.set("uLightViewProj", lightViewProj);
     for (const Batch& b : batches) {
-        if (b.pass != kPassOpaque || b.material->shading() != MaterialShading::Lit) continue;
         const GpuMesh& mesh = m_meshes[static_cast<int>(b.mesh)];
         bindInstances(mesh, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
@@ -434,31 +444,70 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     const glm::vec3 cameraForward = camera->transform().forward();
     const glm::vec3 background = rgb(camera->Background);
 
-    // Group the draw list by shape and material; each group is one instanced draw.
+    const bool shadowed = m_shadows && frame.lighting.hasLight && !frame.meshes.empty();
+    const glm::mat4 lightViewProj = shadowed ? lightMatrix(frame, cameraPos, cameraForward) : glm::mat4(1.0f);
+    const glm::mat4 viewProj = frame.projection * frame.view;
+
+    // Cull against the view (and the shadow box), then group what is left by shape and material:
+    // each group is one instanced draw, its instances nearest first so the depth test spares shading.
     const auto& meshes = frame.meshes;
-    m_order.resize(meshes.size());
-    for (std::size_t i = 0; i < meshes.size(); ++i) m_order[i] = i;
-    auto key = [&](std::size_t i) {
-        const Material* m = meshes[i].material.get();
-        return std::make_tuple(m ? passOf(*m) : 0, static_cast<int>(meshes[i].mesh), m);
-    };
-    std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-    m_batches.clear();
-    m_instanceData.resize(meshes.size() * 16);
+    const auto viewPlanes = frustumPlanes(viewProj);
+    const auto lightPlanes = frustumPlanes(lightViewProj);
     std::shared_ptr<Material> fallback;
-    for (std::size_t k = 0; k < m_order.size(); ++k) {
-        const MeshDraw& d = meshes[m_order[k]];
-        std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
+    m_visible.clear();
+    m_casters.clear();
+    m_distance.resize(meshes.size());
+    m_resolved.resize(meshes.size());
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        const MeshDraw& d = meshes[i];
         const Material* material = d.material.get();
         if (!material) {
             if (!fallback) fallback = scene3d(world).defaultMaterial();
             material = fallback.get();
         }
+        m_resolved[i] = material;
+        const MeshData& data = primitiveMesh(d.mesh);
+        const glm::vec3 localCentre = (data.boundsMin + data.boundsMax) * 0.5f;
+        const float localRadius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+        const glm::vec3 centre = glm::vec3(d.model * glm::vec4(localCentre, 1.0f));
+        const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                      glm::length(glm::vec3(d.model[2]))});
+        const float radius = localRadius * scale;
+        m_distance[i] = glm::length(centre - cameraPos);
+        if (sphereInside(viewPlanes, centre, radius)) m_visible.push_back(i);
+        if (shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
+            sphereInside(lightPlanes, centre, radius))
+            m_casters.push_back(i);
+    }
+    auto key = [&](std::size_t i) {
+        return std::make_tuple(passOf(*m_resolved[i]), static_cast<int>(meshes[i].mesh), m_resolved[i], m_distance[i]);
+    };
+    std::sort(m_visible.begin(), m_visible.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::sort(m_casters.begin(), m_casters.end(), [&](std::size_t a, std::size_t b) {
+        return static_cast<int>(meshes[a].mesh) < static_cast<int>(meshes[b].mesh);
+    });
+    m_batches.clear();
+    m_shadowBatches.clear();
+    m_instanceData.resize((m_visible.size() + m_casters.size()) * 16);
+    std::size_t k = 0;
+    for (std::size_t i : m_visible) {
+        const MeshDraw& d = meshes[i];
+        std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
+        const Material* material = m_resolved[i];
         if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().material != material)
             m_batches.push_back({d.mesh, material, passOf(*material), k, 0});
         ++m_batches.back().count;
+        ++k;
     }
-    stats.meshes += int(meshes.size());
+    for (std::size_t i : m_casters) {
+        const MeshDraw& d = meshes[i];
+        std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
+        if (m_shadowBatches.empty() || m_shadowBatches.back().mesh != d.mesh)
+            m_shadowBatches.push_back({d.mesh, m_resolved[i], kPassOpaque, k, 0});
+        ++m_shadowBatches.back().count;
+        ++k;
+    }
+    stats.meshes += int(m_visible.size());
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     const std::size_t bytes = m_instanceData.size() * sizeof(float);
     if (bytes > m_instanceCapacity) {
@@ -467,9 +516,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     }
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_instanceData.data());
 
-    const bool shadowed = m_shadows && frame.lighting.hasLight && !m_batches.empty();
-    const glm::mat4 lightViewProj = shadowed ? lightMatrix(frame, cameraPos, cameraForward) : glm::mat4(1.0f);
-    if (shadowed) drawShadowMap(m_batches, lightViewProj, stats);
+    if (shadowed) drawShadowMap(m_shadowBatches, lightViewProj, stats);
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, size.x, size.y);
@@ -482,7 +529,6 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     glFrontFace(GL_CW);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const glm::mat4 viewProj = frame.projection * frame.view;
     m_lit.use();
     m_lit.set("uViewProj", viewProj);
     m_lit.set("uLightViewProj", lightViewProj);

@@ -76,13 +76,15 @@ private:
     GLuint m_emptyVao = 0;
     GLuint m_quadVao = 0, m_quadVbo = 0, m_spriteBuffer = 0;
     GLuint m_shadowFbo = 0, m_shadowMap = 0;
-    int m_shadowSize = 2048;
+    int m_shadowSize = 1024;
     bool m_shadows = true;
     GlTextureCache m_textures;
     std::vector<float> m_instanceData;
     std::vector<float> m_spriteData;
-    std::vector<std::size_t> m_order;
-    std::vector<Batch> m_batches;
+    std::vector<std::size_t> m_visible, m_casters;
+    std::vector<float> m_distance;
+    std::vector<const Material*> m_resolved;
+    std::vector<Batch> m_batches, m_shadowBatches;
     RenderFrame m_frame;
 };
 
