@@ -16,36 +16,30 @@ std::map<std::string, Validator>& validators() {
     return table;
 }
 
-// Reads a data file's fields, logging each problem with the file and the place.
-class LoggingReader final : public FieldReader {
-public:
-    LoggingReader(std::string file, const AssetRegistry& assets) : m_file(std::move(file)), m_assets(assets) {}
-    void error(const std::string& message) override {
-        std::string pointer = "/value";
-        for (auto& t : m_path) pointer += "/" + t;
-        Log::error(m_file + ": " + pointer + ": " + message);
-    }
-    void enter(const std::string& token) override { m_path.push_back(token); }
-    void leave() override { m_path.pop_back(); }
-    ObjectRef object(std::string_view) override {
-        error("a data asset cannot refer to scene objects");
-        return {};
-    }
-    Component* component(std::string_view) override {
-        error("a data asset cannot refer to scene components");
-        return nullptr;
-    }
-    bool assetExists(int kind, const std::string& path) override {
-        return m_assets.exists(static_cast<AssetKind>(kind), path);
-    }
-
-private:
-    std::string m_file;
-    const AssetRegistry& m_assets;
-    std::vector<std::string> m_path;
-};
-
 }  // namespace
+
+void RecordReader::error(const std::string& message) {
+    std::string pointer = "/value";
+    for (const auto& token : m_path) {
+        pointer += "/";
+        for (char c : token) pointer += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    }
+    m_report(pointer, message);
+}
+
+ObjectRef RecordReader::object(std::string_view) {
+    error("a data asset cannot refer to scene objects");
+    return {};
+}
+
+Component* RecordReader::component(std::string_view) {
+    error("a data asset cannot refer to scene components");
+    return nullptr;
+}
+
+bool RecordReader::assetExists(int kind, const std::string& path) {
+    return m_assets.exists(static_cast<AssetKind>(kind), path);
+}
 
 bool registerType(const std::string& name, Validator validate) {
     validators()[name] = std::move(validate);
@@ -77,7 +71,10 @@ bool loadFile(const std::string& path, const std::string& typeName,
         Log::error(file->string() + ": expected {\"kind\": \"data\", \"type\": \"" + typeName + "\", \"value\": {...}}");
         return false;
     }
-    LoggingReader reader(file->string(), assets);
+    const std::string fileName = file->string();
+    RecordReader reader(assets, [&](const std::string& pointer, const std::string& message) {
+        Log::error(fileName + ": " + pointer + ": " + message);
+    });
     return read(doc["value"], reader);
 }
 

@@ -11,12 +11,35 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/FieldCodecs.h"
 
 namespace engine {
 
+class AssetRegistry;
+
 namespace data {
+// Reads a data asset's record: object and component references are refused
+// (a record outlives every scene), asset references are checked, and each
+// problem goes to `report` with its JSON pointer below "/value".
+class RecordReader final : public FieldReader {
+public:
+    using Report = std::function<void(const std::string& pointer, const std::string& message)>;
+    RecordReader(const AssetRegistry& assets, Report report) : m_assets(assets), m_report(std::move(report)) {}
+    void error(const std::string& message) override;
+    void enter(const std::string& token) override { m_path.push_back(token); }
+    void leave() override { m_path.pop_back(); }
+    ObjectRef object(std::string_view) override;
+    Component* component(std::string_view) override;
+    bool assetExists(int kind, const std::string& path) override;
+
+private:
+    const AssetRegistry& m_assets;
+    Report m_report;
+    std::vector<std::string> m_path;
+};
+
 // Reads a data file into `out` with `read`; errors are logged and false returned.
 bool loadFile(const std::string& path, const std::string& typeName,
               const std::function<bool(const nlohmann::json&, FieldReader&)>& read);

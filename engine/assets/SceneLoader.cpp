@@ -450,41 +450,6 @@ private:
     friend class SceneLoader;
 };
 
-namespace {
-
-// Collects the errors of a data file's record.
-class DataChecker final : public FieldReader {
-public:
-    DataChecker(std::string file, const AssetRegistry& assets, std::vector<LoadError>& errors)
-        : m_file(std::move(file)), m_assets(assets), m_errors(errors) {}
-    void error(const std::string& message) override {
-        std::string pointer = "/value";
-        for (auto& t : m_path) pointer += "/" + t;
-        m_errors.push_back({m_file, pointer, message});
-    }
-    void enter(const std::string& token) override { m_path.push_back(escapePointerToken(token)); }
-    void leave() override { m_path.pop_back(); }
-    ObjectRef object(std::string_view) override {
-        error("a data asset cannot refer to scene objects");
-        return {};
-    }
-    Component* component(std::string_view) override {
-        error("a data asset cannot refer to scene components");
-        return nullptr;
-    }
-    bool assetExists(int kind, const std::string& path) override {
-        return m_assets.exists(static_cast<AssetKind>(kind), path);
-    }
-
-private:
-    std::string m_file;
-    const AssetRegistry& m_assets;
-    std::vector<LoadError>& m_errors;
-    std::vector<std::string> m_path;
-};
-
-}  // namespace
-
 void SceneLoader::checkData(const fs::path& file, const json& document, std::vector<LoadError>& errors) {
     const std::string name = file.string();
     for (auto it = document.begin(); it != document.end(); ++it) {
@@ -505,7 +470,9 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
         errors.push_back({name, "", "a data asset needs a \"value\" object"});
         return;
     }
-    DataChecker checker(name, m_assets, errors);
+    data::RecordReader checker(m_assets, [&](const std::string& pointer, const std::string& message) {
+        errors.push_back({name, pointer, message});
+    });
     (*validate)(document["value"], checker);
 }
 
