@@ -4,7 +4,7 @@
 // duration, an ease curve and an optional ping-pong loop.
 //
 //   auto& tweens = *TweenSystem::of(world());
-//   tweens.scale(popup, {1, 1, 1}, 0.3f, {.delay = 0.1f, .ease = Ease::OutBack});
+//   tweens.scale(popup, {1, 1, 1}, 0.3f, TweenOptions().after(0.1f).with(Ease::OutBack));
 //   tweens.value(*this, 0.0f, 1.0f, 2.0f, [bar = Ref<Image>(fill)](float v) { bar->setFillAmount(v); });
 //
 // Interface tweens run on unscaled time by default, so they play while the
@@ -45,6 +45,28 @@ struct TweenOptions {
     bool pingPong = false;
     TweenClock clock = TweenClock::Unscaled;
     std::function<void()> onComplete;  // after the last update of a tween that ends (never for ping-pong)
+
+    // Chainable, for call sites: TweenOptions().after(0.2f).with(Ease::OutBack).looping()
+    TweenOptions& after(float seconds) {
+        delay = seconds;
+        return *this;
+    }
+    TweenOptions& with(Ease curve) {
+        ease = curve;
+        return *this;
+    }
+    TweenOptions& looping(bool on = true) {
+        pingPong = on;
+        return *this;
+    }
+    TweenOptions& on(TweenClock timeBase) {
+        clock = timeBase;
+        return *this;
+    }
+    TweenOptions& then(std::function<void()> done) {
+        onComplete = std::move(done);
+        return *this;
+    }
 };
 
 using TweenId = std::uint64_t;

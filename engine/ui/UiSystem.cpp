@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -24,9 +28,34 @@ const bool registered = registerSystem(UiSystem::kOrder, [](World& w) -> std::un
     return std::make_unique<UiSystem>(w);
 });
 
+// What an interface component is to the routing, worked out once per class:
+// a press runs through every element of every canvas, and a cast per
+// component per element would cost more than all the rest of it.
+enum PartFlags : unsigned {
+    kCanvasPart = 1u,
+    kGroupPart = 2u,
+    kMaskPart = 4u,
+    kGraphicPart = 8u,
+    kHandlerPart = 16u,
+};
+
+unsigned partsOf(const Component& component) {
+    static std::unordered_map<const TypeInfo*, unsigned> known;
+    const TypeInfo* type = &component.type();
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    unsigned parts = 0;
+    if (dynamic_cast<const Canvas*>(&component)) parts |= kCanvasPart;
+    if (dynamic_cast<const CanvasGroup*>(&component)) parts |= kGroupPart;
+    if (dynamic_cast<const RectMask*>(&component)) parts |= kMaskPart;
+    if (dynamic_cast<const Graphic*>(&component)) parts |= kGraphicPart;
+    if (dynamic_cast<const PointerHandler*>(&component)) parts |= kHandlerPart;
+    known.emplace(type, parts);
+    return parts;
+}
+
 bool holdsHandler(const Object& object) {
     for (const auto& c : object.components())
-        if (!c->isDestroyed() && c->enabled() && dynamic_cast<const PointerHandler*>(c.get())) return true;
+        if (!c->isDestroyed() && c->enabled() && (partsOf(*c) & kHandlerPart)) return true;
     return false;
 }
 
@@ -119,25 +148,49 @@ float UiSystem::canvasScaleOf(const Object& element) const {
 // ---------------------------------------------------------------------------
 // Hit testing
 
-Object* UiSystem::hitInTree(Object& object, glm::vec2 point) const {
+namespace {
+glm::mat4 localMatrix(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(glm::mat4(1.0f), t.localScale());
+}
+
+// The point in the object's own units, given its world (screen) matrix.
+std::optional<glm::vec2> inside(const glm::mat4& world, glm::vec2 point) {
+    if (std::abs(glm::determinant(glm::mat3(world))) < 1e-12f) return std::nullopt;
+    return glm::vec2(glm::inverse(world) * glm::vec4(point, world[3][2], 1.0f));
+}
+}  // namespace
+
+Object* UiSystem::hitInTree(Object& object, glm::vec2 point, const glm::mat4& parentWorld) const {
     if (!object.activeInHierarchy()) return nullptr;
-    if (const Canvas* nested = object.getComponent<Canvas>(); nested && !nested->enabled()) return nullptr;
-    for (const CanvasGroup* group : object.getComponents<CanvasGroup>())
-        if (group->enabled() && !group->BlocksPointer) return nullptr;
-    if (const RectMask* mask = object.getComponent<RectMask>(); mask && mask->enabled()) {
-        const auto local = ui::screenToLocal(object, point);
-        if (!local || !ui::lastRectOf(object).contains(*local)) return nullptr;
+    bool target = false;
+    bool masked = false;
+    // One pass over the components: this runs for every element of every canvas on each press.
+    for (const auto& c : object.components()) {
+        const Component* component = c.get();
+        const unsigned parts = partsOf(*component);
+        if (!parts || component->isDestroyed()) continue;
+        if (parts & kCanvasPart) {
+            if (!component->enabled()) return nullptr;  // a disabled nested canvas hides its tree
+            continue;
+        }
+        if (!component->enabled()) continue;
+        if ((parts & kGroupPart) && !static_cast<const CanvasGroup*>(component)->BlocksPointer) return nullptr;
+        if (parts & kMaskPart) masked = true;
+        if (parts & kGraphicPart) target = target || static_cast<const Graphic*>(component)->PointerTarget;
     }
+    const glm::mat4 world = parentWorld * localMatrix(object.transform());
+    std::optional<std::optional<glm::vec2>> local;
+    const auto within = [&] {
+        if (!local) local = inside(world, point);
+        return *local && ui::lastRectOf(object).contains(**local);
+    };
+    if (masked && !within()) return nullptr;
     // Children are drawn after their parent, so they lie on top of it; the last child on top of all.
     const auto& children = object.transform().children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (Object* hit = hitInTree((*it)->object(), point)) return hit;
-    for (const Graphic* graphic : object.getComponents<Graphic>()) {
-        if (!graphic->enabled() || !graphic->PointerTarget) continue;
-        const auto local = ui::screenToLocal(object, point);
-        if (local && ui::lastRectOf(object).contains(*local)) return &object;
-    }
-    return nullptr;
+        if (Object* hit = hitInTree((*it)->object(), point, world)) return hit;
+    return target && within() ? &object : nullptr;
 }
 
 UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
@@ -145,7 +198,8 @@ UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
     const auto canvases = canvasesInOrder();
     const Object* canvasObject = nullptr;
     for (auto it = canvases.rbegin(); it != canvases.rend() && !hit.target; ++it) {
-        hit.target = hitInTree((*it)->object(), point);
+        const Transform* parent = (*it)->transform().parent();
+        hit.target = hitInTree((*it)->object(), point, parent ? parent->localToWorldMatrix() : glm::mat4(1.0f));
         canvasObject = &(*it)->object();
     }
     if (!hit.target) return hit;

@@ -107,7 +107,7 @@ private:
 
     void route();
     Hit hitNow(glm::vec2 point) const;
-    Object* hitInTree(Object& object, glm::vec2 point) const;
+    Object* hitInTree(Object& object, glm::vec2 point, const glm::mat4& parentWorld) const;
     void press(int id, glm::vec2 position);
     void drag(Pointer& pointer, glm::vec2 position);
     void release(Pointer& pointer, glm::vec2 position, bool cancelled);

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(e.codeListenerCount(), 1u);
                          return std::string();
                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ButtonEvents, ChangesMadeWhileClickingCountFromTheNextClick) {
     UiWorld w;
@@ -132,7 +132,7 @@ TEST(ButtonEvents, ACloneKeepsSceneListenersButNotCodeOnes) {
     EXPECT_EQ(button.OnClick.listenerCount(), 0u);
 }
 
-struct SceneFixture : ::testing::Test {
+struct UiButtonScene : ::testing::Test {
     UiWorld w;
     void SetUp() override {
         testing_support::clearJournal();
@@ -144,7 +144,7 @@ struct SceneFixture : ::testing::Test {
     Object& at(const char* path) { return *w.world.findByPath(path); }
 };
 
-TEST_F(SceneFixture, AButtonWithTwoBindingsRunsBoth) {
+TEST_F(UiButtonScene, AButtonWithTwoBindingsRunsBoth) {
     w.tap(at("Canvas/Twice/Caption"));
     EXPECT_EQ(count("Counter"), 1);
     EXPECT_EQ(pings(), std::vector<std::string>{"clicks:Ping 4"});
@@ -152,7 +152,7 @@ TEST_F(SceneFixture, AButtonWithTwoBindingsRunsBoth) {
     EXPECT_EQ(count("Counter"), 2);
 }
 
-TEST_F(SceneFixture, AHoldButtonSeesDownThenUp) {
+TEST_F(UiButtonScene, AHoldButtonSeesDownThenUp) {
     auto* bindings = at("Canvas/Hold").getComponent<PointerBindings>();
     const glm::vec2 c = w.centre(at("Canvas/Hold"));
     w.input->beginTouch(7, c);
@@ -172,7 +172,7 @@ TEST_F(SceneFixture, AHoldButtonSeesDownThenUp) {
     EXPECT_FALSE(bindings->isHeld());
 }
 
-TEST_F(SceneFixture, AHoldButtonLetGoWhenHiddenHearsNoRelease) {
+TEST_F(UiButtonScene, AHoldButtonLetGoWhenHiddenHearsNoRelease) {
     const glm::vec2 c = w.centre(at("Canvas/Hold"));
     w.input->beginTouch(7, c);
     w.step();
@@ -192,7 +192,7 @@ public:
     void onPointerUp(const engine::PointerEvent&) override { ++ups; }
 };
 
-TEST_F(SceneFixture, ComponentHooksOnTheHoldButtonSeeDownAndUp) {
+TEST_F(UiButtonScene, ComponentHooksOnTheHoldButtonSeeDownAndUp) {
     auto& watcher = at("Canvas/Hold").addComponent<HoldWatcher>();
     w.tap(at("Canvas/Hold"));
     EXPECT_EQ(watcher.downs, 1);
@@ -201,7 +201,7 @@ TEST_F(SceneFixture, ComponentHooksOnTheHoldButtonSeeDownAndUp) {
     EXPECT_EQ(count("Ups"), 1);
 }
 
-TEST_F(SceneFixture, ASliderPassesItsValueToAFloatListener) {
+TEST_F(UiButtonScene, ASliderPassesItsValueToAFloatListener) {
     auto* slider = at("Canvas/Slider").getComponent<engine::Slider>();
     EXPECT_FLOAT_EQ(slider->value(), 0.25f);
     EXPECT_FALSE(w.world.settings().hasKey("MusicVolume")) << "a scene value is not a change";

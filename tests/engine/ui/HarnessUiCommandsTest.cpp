@@ -44,7 +44,7 @@ ScriptRun run(World& world, const std::string& text) {
     return result;
 }
 
-struct HarnessFixture : ::testing::Test {
+struct UiHarnessScene : ::testing::Test {
     World world;
     void SetUp() override {
         world.assets().addRootFront(VELMORRA_TEST_FIXTURES);
@@ -53,7 +53,7 @@ struct HarnessFixture : ::testing::Test {
     int setting(const char* key) { return world.settings().getInt(key); }
 };
 
-TEST_F(HarnessFixture, TapAndHoldChangeSettingsThroughTheButtons) {
+TEST_F(UiHarnessScene, TapAndHoldChangeSettingsThroughTheButtons) {
     const auto r = run(world,
                        "tap Canvas/Tap\n"
                        "tap Canvas/Tap/Label\n"
@@ -73,7 +73,7 @@ public:
     void onPointerUp(const engine::PointerEvent&) override { up = world().time().unscaledTime(); }
 };
 
-TEST_F(HarnessFixture, HoldKeepsTheFingerDownForItsSecondsEvenWhilePaused) {
+TEST_F(UiHarnessScene, HoldKeepsTheFingerDownForItsSecondsEvenWhilePaused) {
     auto& clock = world.findByPath("Canvas/Hold")->addComponent<HoldClock>();
     world.time().setTimeScale(0.0f);
     const auto r = run(world, "hold Canvas/Hold 0.75\n");
@@ -82,7 +82,7 @@ TEST_F(HarnessFixture, HoldKeepsTheFingerDownForItsSecondsEvenWhilePaused) {
     EXPECT_NEAR(clock.up - clock.down, 0.75, 0.5 / 60) << "within a frame of the asked time";
 }
 
-TEST_F(HarnessFixture, PressAndReleaseLeaveTheFingerDownBetweenThem) {
+TEST_F(UiHarnessScene, PressAndReleaseLeaveTheFingerDownBetweenThem) {
     const auto r = run(world,
                        "press Canvas/Hold\n"
                        "expect-setting HoldDown == 1\n"
@@ -93,7 +93,7 @@ TEST_F(HarnessFixture, PressAndReleaseLeaveTheFingerDownBetweenThem) {
     EXPECT_FALSE(world.findByPath("Canvas/Hold")->getComponent<engine::PointerBindings>()->isHeld());
 }
 
-TEST_F(HarnessFixture, DragMovesOneFingerFromTheCentre) {
+TEST_F(UiHarnessScene, DragMovesOneFingerFromTheCentre) {
     const auto r = run(world, "drag Canvas/Volume -100 40\n");
     EXPECT_EQ(r.failures, 0) << r.messages;
     // 600 canvas units are 400 pixels here: 100 pixels left of the middle is a quarter less.
@@ -107,7 +107,7 @@ struct RefusedCase {
     int line = 1;         // the script line that fails
 };
 
-class HarnessRefusals : public HarnessFixture, public ::testing::WithParamInterface<RefusedCase> {};
+class HarnessRefusals : public UiHarnessScene, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(HarnessRefusals, FailWithWhatWasFound) {
     const RefusedCase& c = GetParam();
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ReleaseWithoutPress", "release Canvas/Hold\n",
                     "expected a finger pressing \"Canvas/Hold\" (from press), found none"},
         RefusedCase{"PressedTwice", "press Canvas/Hold\npress Canvas/Hold\n", "found a finger already pressing it", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    uitest::CaseName());
 
 TEST(HarnessFingerScripts, BadArgumentsAreRefusedWhenTheScriptIsRead) {
     const std::vector<std::pair<const char*, const char*>> cases = {

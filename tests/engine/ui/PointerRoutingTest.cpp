@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   left, 1, 0, Reach::Reachable},
         RouteCase{"OffScreen", [](Board& b) { b.left->getComponent<engine::RectTransform>()->AnchoredPosition = {-2000, 0}; },
                   left, 0, 0, Reach::NotOnScreen}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(PointerRoutingFlow, AClickNeedsTheReleaseOnThePressedElement) {
     Board b;

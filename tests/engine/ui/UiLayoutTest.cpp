@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"TallerMatchHalfway", {1280, 1024}, CanvasScaleMode::ScaleWithScreenSize, 0.5f, 1,
                                 0.795046f},
                       ScaleCase{"ConstantPixels", {1280, 720}, CanvasScaleMode::ConstantPixelSize, 0.5f, 2, 2.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(UiLayout, StretchedAnchorsFollowTheParentRectangle) {
     UiWorld w;

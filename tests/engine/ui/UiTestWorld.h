@@ -84,6 +84,14 @@ struct UiWorld {
     void tap(engine::Object& o, int id = 1) { tap(centre(o), id); }
 };
 
+// Names the cases of a table by their `name` member.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& tp) const {
+        return tp.param.name;
+    }
+};
+
 inline void expectNear(glm::vec2 actual, glm::vec2 expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what << " (x)";
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what << " (y)";

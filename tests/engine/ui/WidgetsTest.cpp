@@ -44,7 +44,9 @@ TEST_P(SliderValues, AreClampedRoundedAndReported) {
     slider.setValue(c.set);
     EXPECT_FLOAT_EQ(slider.value(), c.expected);
     ASSERT_EQ(static_cast<int>(heard.size()), c.notifications);
-    if (!heard.empty()) EXPECT_FLOAT_EQ(heard.back(), c.expected);
+    if (!heard.empty()) {
+        EXPECT_FLOAT_EQ(heard.back(), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ui, SliderValues,
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, SliderValues,
                                            SliderCase{"WholeNumbersRound", 0, 10, true, 6.6f, 7, 1},
                                            SliderCase{"NotANumber", 0, 10, false, std::nanf(""), 0, 0},
                                            SliderCase{"NegativeRange", -5, 5, false, -2, -2, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SliderDrag, FollowsTheFingerAlongItsDirectionAndMovesItsFill) {
     UiWorld w;
@@ -157,11 +159,11 @@ TEST(ScrollViewDrag, TheBarScrollsTheViewAndCodeScrollsBoth) {
 TEST(ScrollViewDrag, RowsScrolledOutOfTheViewportAreClipped) {
     ScrollBoard b;
     // Row 6 lies on the screen but below the viewport until the list is scrolled to its end.
-    Object& lastRow = *b.w.world.findByPath("Canvas/View/Content/Row6");
-    EXPECT_EQ(b.w.ui().checkReach(lastRow).reach, engine::UiSystem::Reach::NotOnScreen);
-    EXPECT_NE(b.w.ui().checkReach(lastRow).reason.find("mask of \"Canvas/View\""), std::string::npos);
+    Object& row = *b.w.world.findByPath("Canvas/View/Content/Row6");
+    EXPECT_EQ(b.w.ui().checkReach(row).reach, engine::UiSystem::Reach::NotOnScreen);
+    EXPECT_NE(b.w.ui().checkReach(row).reason.find("mask of \"Canvas/View\""), std::string::npos);
     b.scroll->setVerticalNormalizedPosition(0.0f);
-    EXPECT_EQ(b.w.ui().checkReach(lastRow).reach, engine::UiSystem::Reach::Reachable);
+    EXPECT_EQ(b.w.ui().checkReach(row).reach, engine::UiSystem::Reach::Reachable);
 }
 
 TEST(ScrollbarDrag, TheHandleCentreFollowsTheFinger) {

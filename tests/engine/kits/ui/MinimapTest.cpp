@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"FacingSouthEastIsLeft", true, 180, {10, 0, 0}, {-20, 0}},
                       HeadingCase{"WithoutTurningNorthStaysUp", false, 90, {0, 0, 10}, {0, 20}},
                       HeadingCase{"WithoutTurningEastIsRight", false, 90, {5, 0, 0}, {10, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Minimap, IconsShowOnlyWhileTheMarkerIsOn) {
     Minimap m;

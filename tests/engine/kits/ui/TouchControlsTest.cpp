@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, StickDeflection,
                                            StickCase{"FullDown", {0, -100}, {0, -1}},
                                            StickCase{"FarDiagonalKeepsItsDirection", {300, 300}, {0.70711f, 0.70711f}},
                                            StickCase{"InsideTheDeadZone", {3, 2}, {0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(TouchControls, TheSprintButtonGoesDownIsHeldAndComesUp) {
     Controls k;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ControllerDeadZone", {}, {{"PadLeftX", 0.1f}}, 0, 0, {}},
                       KeyCase{"KeysWinOverTheController", {"D"}, {{"PadLeftX", -0.5f}}, 1, 0, {}},
                       KeyCase{"ControllerButtons", {"PadA", "PadX"}, {}, 0, 0, {"Jump", "Fire1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(TouchControls, AFingerOnTheStickWinsOverTheKeys) {
     Controls k;

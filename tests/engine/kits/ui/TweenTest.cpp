@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        [value](float v) { *value = v; });
                        return [value] { return *value; };
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Tweens, AGameTimeTweenStopsWithTheGame) {
     UiWorld w;
     Object& e = w.world.createObject("E");
     e.transform().setLocalScale(glm::vec3(0.0f));
-    tweens(w).scale(e, glm::vec3(1.0f), 1.0f, {.clock = TweenClock::Game});
+    tweens(w).scale(e, glm::vec3(1.0f), 1.0f, engine::TweenOptions().on(TweenClock::Game));
     w.step(30);
     w.world.time().setTimeScale(0.0f);
     w.step(30);
@@ -101,7 +101,7 @@ TEST(Tweens, DelayHoldsTheStartAndTheStartValueIsTakenWhenItEnds) {
     UiWorld w;
     Object& e = w.world.createObject("E");
     e.transform().setLocalScale(glm::vec3(1.0f));
-    tweens(w).scale(e, glm::vec3(3.0f), 1.0f, {.delay = 0.5f});
+    tweens(w).scale(e, glm::vec3(3.0f), 1.0f, engine::TweenOptions().after(0.5f));
     w.step(10);
     // Changed during the delay: the tween starts from here.
     e.transform().setLocalScale(glm::vec3(2.0f));
@@ -119,8 +119,8 @@ TEST(Tweens, EaseCurvesShapeTheWay) {
     Object& b = w.world.createObject("B");
     a.transform().setLocalScale(glm::vec3(0.0f));
     b.transform().setLocalScale(glm::vec3(0.0f));
-    tweens(w).scale(a, glm::vec3(1.0f), 1.0f, {.ease = Ease::InQuad});
-    tweens(w).scale(b, glm::vec3(1.0f), 1.0f, {.ease = Ease::OutBack});
+    tweens(w).scale(a, glm::vec3(1.0f), 1.0f, engine::TweenOptions().with(Ease::InQuad));
+    tweens(w).scale(b, glm::vec3(1.0f), 1.0f, engine::TweenOptions().with(Ease::OutBack));
     w.step(30);
     EXPECT_NEAR(a.transform().localScale().x, 0.25f, 1e-3f);
     EXPECT_GT(b.transform().localScale().x, 1.0f) << "a back curve overshoots before it settles";
@@ -139,7 +139,7 @@ TEST(Tweens, PingPongGoesThereAndBackUntilCancelled) {
     Object& canvas = w.canvas("Canvas");
     Object& e = w.element(canvas, "Slide", {0, 0}, {10, 10});
     auto* rt = e.getComponent<engine::RectTransform>();
-    const auto id = tweens(w).anchoredPosition(*rt, {100, 0}, 0.5f, {.pingPong = true});
+    const auto id = tweens(w).anchoredPosition(*rt, {100, 0}, 0.5f, engine::TweenOptions().looping());
     const std::vector<std::pair<int, float>> expected = {{15, 50}, {30, 100}, {45, 50}, {60, 0}, {75, 50}, {90, 100}};
     int frame = 0;
     for (auto [atFrame, x] : expected) {
@@ -158,10 +158,10 @@ TEST(Tweens, OnCompleteRunsOnceAfterTheLastUpdate) {
     Object& e = w.world.createObject("E");
     int done = 0;
     float scaleAtDone = 0;
-    tweens(w).scale(e, glm::vec3(4.0f), 0.1f, {.onComplete = [&] {
-                        ++done;
-                        scaleAtDone = e.transform().localScale().x;
-                    }});
+    tweens(w).scale(e, glm::vec3(4.0f), 0.1f, engine::TweenOptions().then([&] {
+        ++done;
+        scaleAtDone = e.transform().localScale().x;
+    }));
     w.step(20);
     EXPECT_EQ(done, 1);
     EXPECT_FLOAT_EQ(scaleAtDone, 4.0f);
@@ -197,7 +197,7 @@ class PopIn : public engine::Component {
 public:
     glm::vec3 from{0.2f}, to{1.0f};
     void onEnable() override {
-        TweenSystem::of(world())->scale(object(), to, 0.5f, {.ease = Ease::OutQuad});
+        TweenSystem::of(world())->scale(object(), to, 0.5f, engine::TweenOptions().with(Ease::OutQuad));
     }
     void onDisable() override {
         TweenSystem::of(world())->cancelAll(object());
