@@ -34,9 +34,9 @@ bool parseState(const std::string& text, bool& down) {
     return false;
 }
 
-std::map<std::string, CommandSpec>& commands() {
-    static std::map<std::string, CommandSpec> table = [] {
-        std::map<std::string, CommandSpec> t;
+std::map<std::string, HarnessCommand>& commands() {
+    static std::map<std::string, HarnessCommand> table = [] {
+        std::map<std::string, HarnessCommand> t;
         t["wait"] = {[](const ScriptLine& l) {
                          double s;
                          return l.args.size() == 1 && parseSeconds(l.args[0], s) ? "" : "usage: wait SECONDS";
@@ -160,9 +160,9 @@ std::map<std::string, CommandSpec>& commands() {
 
 }  // namespace
 
-void Harness::registerCommand(const std::string& name, CommandSpec spec) { commands()[name] = std::move(spec); }
+void Harness::registerCommand(const std::string& name, HarnessCommand definition) { commands()[name] = std::move(definition); }
 
-const CommandSpec* Harness::command(const std::string& name) {
+const HarnessCommand* Harness::command(const std::string& name) {
     auto& table = commands();
     auto it = table.find(name);
     return it == table.end() ? nullptr : &it->second;
@@ -196,12 +196,12 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         parsed.rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
         std::istringstream words(parsed.rest);
         for (std::string w; words >> w;) parsed.args.push_back(w);
-        const CommandSpec* spec = Harness::command(parsed.command);
-        if (!spec) {
+        const HarnessCommand* definition = Harness::command(parsed.command);
+        if (!definition) {
             error = fileName + ":" + std::to_string(number) + ": unknown command \"" + parsed.command + "\"";
             return std::nullopt;
         }
-        if (std::string problem = spec->validate(parsed); !problem.empty()) {
+        if (std::string problem = definition->validate(parsed); !problem.empty()) {
             error = fileName + ":" + std::to_string(number) + ": " + problem;
             return std::nullopt;
         }

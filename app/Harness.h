@@ -51,7 +51,7 @@ struct CommandContext {
     int frames = 0;        // frames this command has been running
 };
 
-struct CommandSpec {
+struct HarnessCommand {
     // Checks the arguments when the script is read; returns an error message or "".
     std::function<std::string(const ScriptLine&)> validate;
     std::function<StepResult(const ScriptLine&, CommandContext&)> step;
@@ -79,8 +79,8 @@ public:
     bool finished() const { return m_next >= m_script.lines().size() && !m_running; }
     int failures() const { return m_failures; }
 
-    static void registerCommand(const std::string& name, CommandSpec spec);
-    static const CommandSpec* command(const std::string& name);
+    static void registerCommand(const std::string& name, HarnessCommand definition);
+    static const HarnessCommand* command(const std::string& name);
 
 private:
     engine::World& m_world;

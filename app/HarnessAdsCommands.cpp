@@ -15,7 +15,7 @@ namespace {
 
 const bool registered = (Harness::registerCommand(
                              "expect-ads",
-                             CommandSpec{[](const ScriptLine& l) {
+                             HarnessCommand{[](const ScriptLine& l) {
                                              return l.args.size() == 1 && (l.args[0] == "initialized" ||
                                                                            l.args[0] == "not-initialized")
                                                         ? std::string()

@@ -163,13 +163,13 @@ StepResult expectNear(const ScriptLine& line, CommandContext& c) {
 }
 
 const bool registered = [] {
-    Harness::registerCommand("walk-to", CommandSpec{[](const ScriptLine& l) {
+    Harness::registerCommand("walk-to", HarnessCommand{[](const ScriptLine& l) {
                                                         WalkArgs args;
                                                         return parseWalk(l, args);
                                                     },
                                                     walkTo});
     Harness::registerCommand("expect-near",
-                             CommandSpec{[](const ScriptLine& l) {
+                             HarnessCommand{[](const ScriptLine& l) {
                                              double d;
                                              if (l.args.size() != 3) return std::string("usage: expect-near PATH PATH METRES");
                                              if (!parseNumber(l.args[2], d))

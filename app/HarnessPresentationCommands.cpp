@@ -105,18 +105,18 @@ StepResult expectAnimator(const ScriptLine& l, CommandContext& c) {
 
 const bool registered = [] {
     Harness::registerCommand(
-        "expect-sound", CommandSpec{[](const ScriptLine& l) -> std::string {
+        "expect-sound", HarnessCommand{[](const ScriptLine& l) -> std::string {
                                         const bool ok = l.args.size() == 1 ||
                                                         (l.args.size() == 2 && (l.args[1] == "playing" || l.args[1] == "none" ||
                                                                                 l.args[1] == "played"));
                                         return ok ? "" : "usage: expect-sound CLIP [played|playing|none]";
                                     },
                                     expectSound});
-    Harness::registerCommand("expect-camera", CommandSpec{[](const ScriptLine& l) -> std::string {
+    Harness::registerCommand("expect-camera", HarnessCommand{[](const ScriptLine& l) -> std::string {
                                                               return l.rest.empty() ? "usage: expect-camera PATH|none" : "";
                                                           },
                                                           expectCamera});
-    Harness::registerCommand("expect-animator", CommandSpec{[](const ScriptLine& l) -> std::string {
+    Harness::registerCommand("expect-animator", HarnessCommand{[](const ScriptLine& l) -> std::string {
                                                                 return l.args.size() >= 2 ? ""
                                                                                           : "usage: expect-animator PATH STATE";
                                                             },

@@ -186,19 +186,19 @@ StepResult drag(const ScriptLine& line, CommandContext& c) {
 
 const bool registered = [] {
     Harness::registerCommand(
-        "tap", CommandSpec{[](const ScriptLine& l) { return needPath(l, 0, "tap PATH"); }, tap});
+        "tap", HarnessCommand{[](const ScriptLine& l) { return needPath(l, 0, "tap PATH"); }, tap});
     Harness::registerCommand(
-        "press", CommandSpec{[](const ScriptLine& l) { return needPath(l, 0, "press PATH"); }, press});
+        "press", HarnessCommand{[](const ScriptLine& l) { return needPath(l, 0, "press PATH"); }, press});
     Harness::registerCommand(
-        "release", CommandSpec{[](const ScriptLine& l) { return needPath(l, 0, "release PATH"); }, release});
-    Harness::registerCommand("hold", CommandSpec{[](const ScriptLine& l) {
+        "release", HarnessCommand{[](const ScriptLine& l) { return needPath(l, 0, "release PATH"); }, release});
+    Harness::registerCommand("hold", HarnessCommand{[](const ScriptLine& l) {
                                                      double s = 0;
                                                      if (l.args.size() < 2 || !parseNumber(l.args.back(), s) || s < 0)
                                                          return std::string("usage: hold PATH SECONDS");
                                                      return needPath(l, 1, "hold PATH SECONDS");
                                                  },
                                                  hold});
-    Harness::registerCommand("drag", CommandSpec{[](const ScriptLine& l) {
+    Harness::registerCommand("drag", HarnessCommand{[](const ScriptLine& l) {
                                                      double x = 0, y = 0;
                                                      if (l.args.size() < 3 || !parseNumber(l.args[l.args.size() - 2], x) ||
                                                          !parseNumber(l.args.back(), y))

@@ -47,7 +47,7 @@ StepResult screenshot(const ScriptLine& line, CommandContext& c) {
     return StepResult::Continue;
 }
 
-const bool registered = (Harness::registerCommand("screenshot", CommandSpec{validateScreenshot, screenshot}), true);
+const bool registered = (Harness::registerCommand("screenshot", HarnessCommand{validateScreenshot, screenshot}), true);
 
 }  // namespace
 
