@@ -6,13 +6,11 @@
 
 #include "app/CommandLine.h"
 #include "app/Harness.h"
-#include "app/Services.h"
+#include "app/RunSetup.h"
 #include "app/Window.h"
-#include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
-#include "game/core/PrefsUtility.h"
 
 namespace app {
 
@@ -21,63 +19,19 @@ namespace fs = std::filesystem;
 namespace {
 
 int runHeadless(const Options& options) {
-    const fs::path dataDir = resolveDataDir(options);
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "velmorra: cannot create the data directory %s: %s\n", dataDir.string().c_str(),
-                     ec.message().c_str());
-        return kExitLoadFailed;
-    }
-
-    auto console = std::make_shared<engine::ConsoleLogSink>(
-        stderr, options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
-    auto capture = std::make_shared<engine::CaptureLogSink>();
-    auto file = std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string());
-    engine::ScopedLogSink consoleScope(console), captureScope(capture), fileScope(file);
-
-    // Read the script before anything runs, so a bad script costs nothing.
+    const auto dataDir = openDataDir(options);
+    if (!dataDir) return kExitLoadFailed;
+    RunLogs logs(options, *dataDir);
     std::optional<Script> script;
-    if (options.script) {
-        std::string error;
-        script = Script::load(*options.script, error);
-        if (!script) {
-            std::fprintf(stderr, "velmorra: %s\n", error.c_str());
-            return kExitLoadFailed;
-        }
-    }
+    if (!loadScript(options, script)) return kExitLoadFailed;
 
     int status = kExitOk;
     {
         engine::World world;
-        for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it)
-            world.assets().addRootFront(*it);
-        world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
-        installServices(world, options, dataDir);
-        for (const auto& s : options.settings) {
-            if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));
-            else world.settings().setFloat(s.key, std::get<float>(s.value));
-        }
-        std::string scene = options.scene;
-        if (options.mode) {
-            // The level selection screen hands the level over through these two keys; so does the shortcut.
-            const engine::DataAsset<game::PrefsUtility> prefs{"PrefsUtility"};
-            if (!prefs) {
-                std::fprintf(stderr, "velmorra: --mode needs assets/data/PrefsUtility.json\n");
-                return kExitLoadFailed;
-            }
-            world.settings().setInt(prefs->CurruntMode(), *options.mode);
-            world.settings().setInt("Level", *options.level);
-            if (!options.sceneGiven) scene = "MainScene";
-        }
-        if (!world.loadSceneNow(scene)) {
-            std::fprintf(stderr, "velmorra: the scene \"%s\" could not be loaded (see the errors above)\n",
-                         scene.c_str());
-            return kExitLoadFailed;
-        }
+        if (!prepareWorld(world, options, *dataDir)) return kExitLoadFailed;
 
         std::optional<Harness> harness;
-        if (script) harness.emplace(world, *capture, std::move(*script));
+        if (script) harness.emplace(world, logs.capture(), std::move(*script));
 
         std::uint64_t frames = 0;
         while (!world.quitRequested()) {
@@ -99,7 +53,7 @@ int runHeadless(const Options& options) {
         if (options.printSettings) std::cout << world.settings().toJson().dump(2) << std::endl;
     }
     if (options.printLog) {
-        for (const auto& record : capture->records())
+        for (const auto& record : logs.capture().records())
             std::cout << "[" << engine::logLevelName(record.level) << "] " << record.message << "\n";
         std::cout.flush();
     }

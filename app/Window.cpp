@@ -1,4 +1,5 @@
 #include "app/Window.h"
+#include "app/RunSetup.h"
 
 #include <SDL.h>
 
@@ -57,31 +58,6 @@ struct SdlSession {
     }
 };
 
-bool prepareWorld(engine::World& world, const Options& options, const fs::path& dataDir) {
-    for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it) world.assets().addRootFront(*it);
-    world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
-    installServices(world, options, dataDir);
-    for (const auto& s : options.settings) {
-        if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));
-        else world.settings().setFloat(s.key, std::get<float>(s.value));
-    }
-    std::string scene = options.scene;
-    if (options.mode) {
-        const engine::DataAsset<game::PrefsUtility> prefs{"PrefsUtility"};
-        if (!prefs) {
-            std::fprintf(stderr, "velmorra: --mode needs assets/data/PrefsUtility.json\n");
-            return false;
-        }
-        world.settings().setInt(prefs->CurruntMode(), *options.mode);
-        world.settings().setInt("Level", *options.level);
-        if (!options.sceneGiven) scene = "MainScene";
-    }
-    if (!world.loadSceneNow(scene)) {
-        std::fprintf(stderr, "velmorra: the scene \"%s\" could not be loaded (see the errors above)\n", scene.c_str());
-        return false;
-    }
-    return true;
-}
 
 void printFrameStats(const std::vector<double>& frames) {
     using engine::render::FrameStats;
@@ -95,29 +71,12 @@ void printFrameStats(const std::vector<double>& frames) {
 }  // namespace
 
 int runWindow(const Options& options) {
-    const fs::path dataDir = resolveDataDir(options);
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "velmorra: cannot create the data directory %s: %s\n", dataDir.string().c_str(),
-                     ec.message().c_str());
-        return kExitLoadFailed;
-    }
-    auto console = std::make_shared<engine::ConsoleLogSink>(
-        stderr, options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
-    auto capture = std::make_shared<engine::CaptureLogSink>();
-    auto file = std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string());
-    engine::ScopedLogSink consoleScope(console), captureScope(capture), fileScope(file);
-
+    const auto found = openDataDir(options);
+    if (!found) return kExitLoadFailed;
+    const fs::path dataDir = *found;
+    RunLogs logs(options, dataDir);
     std::optional<Script> script;
-    if (options.script) {
-        std::string error;
-        script = Script::load(*options.script, error);
-        if (!script) {
-            std::fprintf(stderr, "velmorra: %s\n", error.c_str());
-            return kExitLoadFailed;
-        }
-    }
+    if (!loadScript(options, script)) return kExitLoadFailed;
 
     // Fingers stay fingers and the mouse stays the mouse: the input source maps each itself.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -234,7 +193,7 @@ int runWindow(const Options& options) {
         };
 
         std::optional<Harness> harness;
-        if (script) harness.emplace(world, *capture, std::move(*script));
+        if (script) harness.emplace(world, logs.capture(), std::move(*script));
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -286,7 +245,7 @@ int runWindow(const Options& options) {
         if (options.printSettings) std::cout << world.settings().toJson().dump(2) << std::endl;
     }
     if (options.printLog) {
-        for (const auto& record : capture->records())
+        for (const auto& record : logs.capture().records())
             std::cout << "[" << engine::logLevelName(record.level) << "] " << record.message << "\n";
         std::cout.flush();
     }

@@ -1,0 +1,70 @@
+#include "app/RunSetup.h"
+
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/Services.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/core/World.h"
+#include "engine/settings/SettingsStore.h"
+#include "game/core/PrefsUtility.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+RunLogs::RunLogs(const Options& options, const fs::path& dataDir)
+    : m_capture(std::make_shared<engine::CaptureLogSink>()),
+      m_console(std::make_shared<engine::ConsoleLogSink>(
+          stderr, options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning)),
+      m_captureScope(m_capture),
+      m_file(std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string())) {}
+
+std::optional<fs::path> openDataDir(const Options& options) {
+    const fs::path dataDir = resolveDataDir(options);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "velmorra: cannot create the data directory %s: %s\n", dataDir.string().c_str(),
+                     ec.message().c_str());
+        return std::nullopt;
+    }
+    return dataDir;
+}
+
+bool loadScript(const Options& options, std::optional<Script>& script) {
+    if (!options.script) return true;
+    std::string error;
+    script = Script::load(*options.script, error);
+    if (!script) std::fprintf(stderr, "velmorra: %s\n", error.c_str());
+    return script.has_value();
+}
+
+bool prepareWorld(engine::World& world, const Options& options, const fs::path& dataDir) {
+    for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it) world.assets().addRootFront(*it);
+    world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
+    installServices(world, options, dataDir);
+    for (const auto& s : options.settings) {
+        if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));
+        else world.settings().setFloat(s.key, std::get<float>(s.value));
+    }
+    std::string scene = options.scene;
+    if (options.mode) {
+        // The level selection screen hands the level over through these two keys; so does the shortcut.
+        const engine::DataAsset<game::PrefsUtility> prefs{"PrefsUtility"};
+        if (!prefs) {
+            std::fprintf(stderr, "velmorra: --mode needs assets/data/PrefsUtility.json\n");
+            return false;
+        }
+        world.settings().setInt(prefs->CurruntMode(), *options.mode);
+        world.settings().setInt("Level", *options.level);
+        if (!options.sceneGiven) scene = "MainScene";
+    }
+    if (!world.loadSceneNow(scene)) {
+        std::fprintf(stderr, "velmorra: the scene \"%s\" could not be loaded (see the errors above)\n", scene.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+// What a headless run and a window run share before their loops: the data
+// directory, the log sinks, the script read up front, and a world with its
+// asset roots, settings store, services, --set values and start scene.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/Harness.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct Options;
+
+// The console, capture and data-directory log sinks of one run.
+class RunLogs {
+public:
+    RunLogs(const Options& options, const std::filesystem::path& dataDir);
+    const engine::CaptureLogSink& capture() const { return *m_capture; }
+
+private:
+    std::shared_ptr<engine::CaptureLogSink> m_capture;
+    engine::ScopedLogSink m_console;
+    engine::ScopedLogSink m_captureScope;
+    engine::ScopedLogSink m_file;
+};
+
+// The data directory, created when missing; empty (after a printed error) when it cannot be.
+std::optional<std::filesystem::path> openDataDir(const Options& options);
+
+// Reads the script before anything runs, so a bad script costs nothing. False (after a printed error) when it is bad.
+bool loadScript(const Options& options, std::optional<Script>& script);
+
+// Asset roots, settings store, services, --set values, the --mode/--level keys and the start scene.
+// False (after a printed error) when the start scene cannot be loaded.
+bool prepareWorld(engine::World& world, const Options& options, const std::filesystem::path& dataDir);
+
+}  // namespace app
