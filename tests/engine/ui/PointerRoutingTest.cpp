@@ -1,6 +1,7 @@
 // Pointer routing: the topmost pointer target under a finger takes the press,
 // through covering panels, canvas groups, inactive elements and canvas order.
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -53,12 +54,14 @@ struct Board {
     Object* label;
     Object* right;
     Object* popup;
+    PointerProbe* leftProbe;
 
     Board() {
         canvas = &w.canvas("Canvas");
         background = &w.element(*canvas, "Background", {0, 0}, {0, 0}, {0, 0}, {1, 1});
         background->addComponent<Image>();
         left = &w.button(*canvas, "Left", {-400, 0}, {300, 120}, leftClicks);
+        leftProbe = &left->addComponent<PointerProbe>();
         label = &w.element(*left, "Label", {0, 0}, {0, 0}, {0, 0}, {1, 1});
         label->addComponent<engine::Text>().setText("Go");
         right = &w.button(*canvas, "Right", {400, 0}, {300, 120}, rightClicks);
@@ -73,7 +76,8 @@ struct RouteCase {
     std::function<Object*(Board&)> tapOn;
     int leftClicks;
     int rightClicks;
-    Reach reach;  // what checkReach says of the element the case aims at
+    Reach reach;
+    int leftPresses;  // presses the left button's components heard (hold-button bindings hear these)  // what checkReach says of the element the case aims at
 };
 
 class PointerRouting : public ::testing::TestWithParam<RouteCase> {};
@@ -90,6 +94,7 @@ TEST_P(PointerRouting, TheTopmostTargetTakesTheTap) {
     b.w.tap(point);
     EXPECT_EQ(*b.leftClicks, c.leftClicks);
     EXPECT_EQ(*b.rightClicks, c.rightClicks);
+    EXPECT_EQ(std::count(b.leftProbe->heard.begin(), b.leftProbe->heard.end(), "down"), c.leftPresses);
 }
 
 Object* left(Board& b) { return b.left; }
@@ -99,49 +104,49 @@ void nothing(Board&) {}
 INSTANTIATE_TEST_SUITE_P(
     Ui, PointerRouting,
     ::testing::Values(
-        RouteCase{"PlainButton", nothing, left, 1, 0, Reach::Reachable},
-        RouteCase{"LabelPassesToItsButton", nothing, [](Board& b) { return b.label; }, 1, 0, Reach::Reachable},
-        RouteCase{"CoveredByPopup", [](Board& b) { b.popup->setActive(true); }, right, 0, 0, Reach::Covered},
+        RouteCase{"PlainButton", nothing, left, 1, 0, Reach::Reachable, 1},
+        RouteCase{"LabelPassesToItsButton", nothing, [](Board& b) { return b.label; }, 1, 0, Reach::Reachable, 1},
+        RouteCase{"CoveredByPopup", [](Board& b) { b.popup->setActive(true); }, right, 0, 0, Reach::Covered, 0},
         RouteCase{"PopupLetsThePointerThrough",
                   [](Board& b) {
                       b.popup->setActive(true);
                       b.popup->addComponent<CanvasGroup>().BlocksPointer = false;
                   },
-                  right, 0, 1, Reach::Reachable},
+                  right, 0, 1, Reach::Reachable, 0},
         RouteCase{"PopupImageIsNoPointerTarget",
                   [](Board& b) {
                       b.popup->setActive(true);
                       b.popup->getComponent<Image>()->PointerTarget = false;
                   },
-                  right, 0, 1, Reach::Reachable},
+                  right, 0, 1, Reach::Reachable, 0},
         RouteCase{"DisabledPopupImage",
                   [](Board& b) {
                       b.popup->setActive(true);
                       b.popup->getComponent<Image>()->setEnabled(false);
                   },
-                  right, 0, 1, Reach::Reachable},
+                  right, 0, 1, Reach::Reachable, 0},
         RouteCase{"ButtonNotInteractable", [](Board& b) { b.left->getComponent<Button>()->setInteractable(false); }, left,
-                  0, 0, Reach::NotInteractable},
+                  0, 0, Reach::NotInteractable, 1},
         RouteCase{"GroupNotInteractable",
                   [](Board& b) { b.canvas->addComponent<CanvasGroup>().Interactable = false; }, left, 0, 0,
-                  Reach::NotInteractable},
-        RouteCase{"InactiveButton", [](Board& b) { b.left->setActive(false); }, left, 0, 0, Reach::NotActive},
+                  Reach::NotInteractable, 0},
+        RouteCase{"InactiveButton", [](Board& b) { b.left->setActive(false); }, left, 0, 0, Reach::NotActive, 0},
         RouteCase{"DisabledCanvas", [](Board& b) { b.canvas->getComponent<Canvas>()->setEnabled(false); }, left, 0, 0,
-                  Reach::NotOnScreen},
+                  Reach::NotOnScreen, 0},
         RouteCase{"HigherCanvasCovers",
                   [](Board& b) {
                       Object& top = b.w.canvas("Overlay", 5);
                       b.w.element(top, "Shade", {0, 0}, {0, 0}, {0, 0}, {1, 1}).addComponent<Image>();
                   },
-                  left, 0, 0, Reach::Covered},
+                  left, 0, 0, Reach::Covered, 0},
         RouteCase{"LowerCanvasStaysBeneath",
                   [](Board& b) {
                       Object& under = b.w.canvas("Underlay", -5);
                       b.w.element(under, "Shade", {0, 0}, {0, 0}, {0, 0}, {1, 1}).addComponent<Image>();
                   },
-                  left, 1, 0, Reach::Reachable},
+                  left, 1, 0, Reach::Reachable, 1},
         RouteCase{"OffScreen", [](Board& b) { b.left->getComponent<engine::RectTransform>()->AnchoredPosition = {-2000, 0}; },
-                  left, 0, 0, Reach::NotOnScreen}),
+                  left, 0, 0, Reach::NotOnScreen, 0}),
     CaseName());
 
 TEST(PointerRoutingFlow, AClickNeedsTheReleaseOnThePressedElement) {
