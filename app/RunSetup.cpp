@@ -1,6 +1,7 @@
 #include "app/RunSetup.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/Services.h"
@@ -19,6 +20,18 @@ RunLogs::RunLogs(const Options& options, const fs::path& dataDir)
           stderr, options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning)),
       m_captureScope(m_capture),
       m_file(std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string())) {}
+
+void RunLogs::printIfAsked(const Options& options) const {
+    if (!options.printLog) return;
+    for (const auto& record : m_capture->records())
+        std::cout << "[" << engine::logLevelName(record.level) << "] " << record.message << "\n";
+    std::cout.flush();
+}
+
+void finishWorld(engine::World& world, const Options& options) {
+    world.settings().flush();
+    if (options.printSettings) std::cout << world.settings().toJson().dump(2) << std::endl;
+}
 
 std::optional<fs::path> openDataDir(const Options& options) {
     const fs::path dataDir = resolveDataDir(options);

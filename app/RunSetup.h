@@ -23,6 +23,8 @@ class RunLogs {
 public:
     RunLogs(const Options& options, const std::filesystem::path& dataDir);
     const engine::CaptureLogSink& capture() const { return *m_capture; }
+    // --print-log: every line of the run on standard output.
+    void printIfAsked(const Options& options) const;
 
 private:
     std::shared_ptr<engine::CaptureLogSink> m_capture;
@@ -40,5 +42,8 @@ bool loadScript(const Options& options, std::optional<Script>& script);
 // Asset roots, settings store, services, --set values, the --mode/--level keys and the start scene.
 // False (after a printed error) when the start scene cannot be loaded.
 bool prepareWorld(engine::World& world, const Options& options, const std::filesystem::path& dataDir);
+
+// The end of a run's world: the store saved now, and printed when --print-settings asks.
+void finishWorld(engine::World& world, const Options& options);
 
 }  // namespace app

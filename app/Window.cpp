@@ -241,14 +241,9 @@ int runWindow(const Options& options) {
             status = kExitExpectationFailed;
         }
         if (harness && harness->failures() > 0) status = kExitExpectationFailed;
-        world.settings().flush();
-        if (options.printSettings) std::cout << world.settings().toJson().dump(2) << std::endl;
+        finishWorld(world, options);
     }
-    if (options.printLog) {
-        for (const auto& record : logs.capture().records())
-            std::cout << "[" << engine::logLevelName(record.level) << "] " << record.message << "\n";
-        std::cout.flush();
-    }
+    logs.printIfAsked(options);
     return status;
 }
 
