@@ -158,6 +158,8 @@ void BM_RenderTownFrame(benchmark::State& state) {
         state.counters["p95_ms"] = engine::render::FrameStats::percentile(frames, 95) * 1000.0;
         state.counters["draw_calls"] = renderer.sceneStats().drawCalls + renderer.interfaceDrawCalls();
         state.counters["meshes"] = renderer.sceneStats().meshes;
+        state.counters["triangles"] = double(renderer.sceneStats().triangles);
+        state.counters["shadow_triangles"] = double(renderer.sceneStats().shadowTriangles);
         engine::render::OffscreenTarget::unbind();
     }
     SDL_GL_DeleteContext(context);

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -33,8 +35,9 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vShadow;
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -42,8 +45,9 @@ void main() {
     vec3 squared = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
     vNormal = mat3(model) * (aNormal / max(squared, vec3(1e-8)));
     vWorld = world.xyz;
+#ifdef TEXTURED
     vUv = aUv;
-    vShadow = uLightViewProj * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -51,13 +55,15 @@ void main() {
 constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
+uniform mat4 uLightViewProj;
 uniform vec4 uColour;
 uniform vec3 uEmission;
 uniform int uShading;            // 0 lit, 1 unlit, 2 additive
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
+#endif
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform vec3 uToLight;
@@ -69,7 +75,8 @@ uniform vec2 uFog;               // start, end
 layout(location = 0) out vec4 outColour;
 
 float shadowFactor(vec3 n) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec4 shadow = uLightViewProj * vec4(vWorld, 1.0);
+    vec3 p = shadow.xyz / shadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
     // One tap: the sampler's linear compare already blends the four nearest texels.
@@ -77,8 +84,13 @@ float shadowFactor(vec3 n) {
 }
 
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uMainTex, vUv) * uColour;
     vec3 emission = uEmission * texture(uEmissionMap, vUv).rgb;
+#else
+    vec4 base = uColour;
+    vec3 emission = uEmission;
+#endif
     vec3 colour;
     if (uShading == 0) {
         vec3 n = normalize(vNormal);
@@ -123,7 +135,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the opaque meshes, only the uncovered pixels are shaded.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -156,17 +169,24 @@ void main() {
 constexpr const char* kGlowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 aColumn;  // foot centre, radius
+layout(location = 4) in vec4 aLook;    // colour, glow
+layout(location = 5) in float aHeight;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
 out float vHeight;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vLook;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    // The unit cylinder (2 tall, 1 across, centred) stretched over the column. Its side
+    // normals stay horizontal and its cap normals vertical, so they need no transform.
+    vec3 world = aColumn.xyz + vec3(0.0, aHeight * 0.5, 0.0) +
+                 aPosition * vec3(aColumn.w * 2.0, aHeight * 0.5, aColumn.w * 2.0);
     vHeight = aPosition.y * 0.5 + 0.5;
-    vNormal = normalize(mat3(uModel) * aNormal);
-    vWorld = world.xyz;
-    gl_Position = uViewProj * world;
+    vNormal = aNormal;
+    vWorld = world;
+    vLook = aLook;
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -174,8 +194,7 @@ constexpr const char* kGlowFragment = R"(
 in float vHeight;
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec3 uColour;
-uniform float uGlow;
+in vec4 vLook;
 uniform vec3 uCamera;
 layout(location = 0) out vec4 outColour;
 void main() {
@@ -183,8 +202,8 @@ void main() {
     float rim = 1.0 - abs(dot(normalize(vNormal), view));
     float fade = pow(clamp(1.0 - vHeight, 0.0, 1.0), 1.4);
     float caps = step(0.99, abs(vNormal.y));  // the end discs would read as a lid
-    float strength = uGlow * fade * (0.25 + 0.75 * rim * rim) * (1.0 - caps);
-    outColour = vec4(uColour * strength, 1.0);
+    float strength = vLook.a * fade * (0.25 + 0.75 * rim * rim) * (1.0 - caps);
+    outColour = vec4(vLook.rgb * strength, 1.0);
 }
 )";
 
@@ -233,13 +252,54 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     return p;
 }
 
+// Which cut of a round shape to draw: the coarsest whose facets stay within
+// about a pixel and a half of the true outline at the shape's size on screen.
+bool isRound(PrimitiveMesh shape) {
+    return shape == PrimitiveMesh::Sphere || shape == PrimitiveMesh::Capsule || shape == PrimitiveMesh::Cylinder;
+}
+
+MeshDetail detailFor(PrimitiveMesh shape, float radiusOnScreen) {
+    if (!isRound(shape)) return MeshDetail::High;  // one cut only
+    if (radiusOnScreen < 24.0f) return MeshDetail::Low;
+    if (radiusOnScreen < 64.0f) return MeshDetail::Medium;
+    return MeshDetail::High;
+}
+
+// Shadows are soft-edged and a few centimetres a texel: a round shape casts
+// with one cut less than it is drawn with.
+MeshDetail shadowDetail(PrimitiveMesh shape, MeshDetail drawn) {
+    if (!isRound(shape)) return MeshDetail::High;  // one cut only
+    return drawn == MeshDetail::High ? MeshDetail::Medium : MeshDetail::Low;  // XX
+}
+
 bool sphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
     for (const auto& plane : planes)
         if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
     return true;
 }
 
+// Whether a sphere moved from `from` to `to` may touch the frustum: false only when the
+// whole sweep lies beyond one plane (conservative near the frustum's corners).
+bool sweptSphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& from, const glm::vec3& to,
+                       float radius) {
+    for (const auto& plane : planes) {
+        const glm::vec3 n(plane);
+        if (glm::dot(n, from) + plane.w < -radius && glm::dot(n, to) + plane.w < -radius) return false;
+    }
+    return true;
+}
+
+// The longest shadow followed when culling casters, in metres (a low sun).
+constexpr float kShadowReach = 200.0f;
+
 constexpr int kPassOpaque = 0, kPassBlended = 1, kPassAdditive = 2;
+constexpr int kPlain = 0, kTextured = 1;  // the two builds of the lit shader
+constexpr int kColumnFloats = 9;          // a marker column's instance data
+
+// Triangles between flushes on a software rasteriser: measured on the
+// benchmark town, 4k to 12k are all near the best; fewer costs more in
+// flushes, more leaves the worker threads waiting.
+constexpr long kSoftwareFlushTriangles = 8000;
 
 int passOf(const Material& m) {
     if (m.shading() == MaterialShading::Additive) return kPassAdditive;
@@ -253,7 +313,9 @@ glm::vec3 SceneRenderer::horizonColour(glm::vec3 background) {
 }
 
 SceneRenderer::SceneRenderer()
-    : m_lit("lit", kLitVertex, kLitFragment),
+    : m_lit{GlProgram("lit", kLitVertex, kLitFragment),
+            GlProgram("lit textured", std::string("#define TEXTURED\n") + kLitVertex,
+                      std::string("#define TEXTURED\n") + kLitFragment)},
       m_depth("shadow depth", kDepthVertex, kDepthFragment),
       m_sky("sky", kSkyVertex, kSkyFragment),
       m_glow("marker glow", kGlowVertex, kGlowFragment),
@@ -300,15 +362,57 @@ SceneRenderer::SceneRenderer()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glGenBuffers(1, &m_instanceBuffer);
+
+    // Marker columns: the cylinder's vertices plus a stream of per-column data, all in one draw.
+    const GpuMesh& cylinder = gpuMesh(PrimitiveMesh::Cylinder, MeshDetail::High);
+    glGenVertexArrays(1, &m_columnVao);
+    glBindVertexArray(m_columnVao);
+    glBindBuffer(GL_ARRAY_BUFFER, cylinder.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(12)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cylinder.ibo);
+    glGenBuffers(1, &m_columnBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_columnBuffer);
+    const GLint columnSizes[] = {4, 4, 1};
+    for (int i = 0, offset = 0; i < 3; offset += columnSizes[i] * 4, ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, columnSizes[i], GL_FLOAT, GL_FALSE, kColumnFloats * 4,
+                              reinterpret_cast<const void*>(std::uintptr_t(offset)));
+        glVertexAttribDivisor(3 + i, 1);
+    }
+    glBindVertexArray(0);
+
+    const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (isSoftwareRenderer(glRenderer)) m_flushTriangles = kSoftwareFlushTriangles;
+}
+
+bool SceneRenderer::isSoftwareRenderer(const char* glRenderer) {
+    if (!glRenderer) return false;
+    const std::string name(glRenderer);
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+}
+
+void SceneRenderer::submitted(long triangles) {
+    if (m_flushTriangles <= 0) return;
+    m_unflushed += triangles;
+    if (m_unflushed >= m_flushTriangles) {
+        glFlush();
+        m_unflushed = 0;
+    }
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& m : m_meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& shape : m_meshes)
+        for (auto& m : shape) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
     glDeleteBuffers(1, &m_instanceBuffer);
+    glDeleteVertexArrays(1, &m_columnVao);
+    glDeleteBuffers(1, &m_columnBuffer);
     glDeleteVertexArrays(1, &m_emptyVao);
     glDeleteVertexArrays(1, &m_quadVao);
     glDeleteBuffers(1, &m_quadVbo);
@@ -321,35 +425,39 @@ void SceneRenderer::buildMeshes() {
     const PrimitiveMesh shapes[] = {PrimitiveMesh::Box,      PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
                                     PrimitiveMesh::Cylinder, PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
     for (PrimitiveMesh shape : shapes) {
-        const MeshData& data = primitiveMesh(shape);
-        std::vector<float> vertices;
-        vertices.reserve(data.positions.size() * 8);
-        for (std::size_t i = 0; i < data.positions.size(); ++i) {
-            const glm::vec3 n = i < data.normals.size() ? data.normals[i] : glm::vec3(0, 1, 0);
-            const glm::vec2 uv = i < data.uvs.size() ? data.uvs[i] : glm::vec2(0);
-            vertices.insert(vertices.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z, n.x, n.y,
-                                             n.z, uv.x, uv.y});
-        }
-        GpuMesh& m = m_meshes[static_cast<int>(shape)];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(12)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(24)));
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.indexCount = GLsizei(data.indices.size());
-        for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(3 + c);
-            glVertexAttribDivisor(3 + c, 1);
+        for (int level = 0; level < kMeshDetailCount; ++level) {
+            if (level > 0 && !isRound(shape)) break;  // boxes, planes and quads have one cut
+            const MeshData& data = primitiveMesh(shape, static_cast<MeshDetail>(level));
+            std::vector<float> vertices;
+            vertices.reserve(data.positions.size() * 8);
+            for (std::size_t i = 0; i < data.positions.size(); ++i) {
+                const glm::vec3 n = i < data.normals.size() ? data.normals[i] : glm::vec3(0, 1, 0);
+                const glm::vec2 uv = i < data.uvs.size() ? data.uvs[i] : glm::vec2(0);
+                vertices.insert(vertices.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z, n.x,
+                                                 n.y, n.z, uv.x, uv.y});
+            }
+            GpuMesh& m = m_meshes[static_cast<int>(shape)][level];
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(12)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(std::uintptr_t(24)));
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            m.indexCount = GLsizei(data.indices.size());
+            for (int c = 0; c < 4; ++c) {
+                glEnableVertexAttribArray(3 + c);
+                glVertexAttribDivisor(3 + c, 1);
+            }
         }
     }
     glBindVertexArray(0);
@@ -368,7 +476,7 @@ glm::mat4 SceneRenderer::lightMatrix(const RenderFrame& frame, const glm::vec3& 
                                      const glm::vec3& cameraForward) const {
     const glm::vec3 dir = glm::normalize(frame.lighting.direction);
     // The shadowed area sits a little ahead of the camera, where the player looks.
-    constexpr float kExtent = 32.0f;
+    constexpr float kExtent = 24.0f;
     glm::vec3 focus = cameraPos + cameraForward * (kExtent * 0.55f);
     const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAtLH(focus - dir * 80.0f, focus, up);
@@ -392,13 +500,15 @@ void SceneRenderer::drawSky(const RenderFrame& frame, const glm::vec3& cameraPos
     m_sky.set("uToLight", frame.lighting.hasLight ? -glm::normalize(frame.lighting.direction) : glm::vec3(0, -1, 0));
     m_sky.set("uLightColour", frame.lighting.hasLight ? rgb(frame.lighting.colour) * frame.lighting.intensity
                                                       : glm::vec3(0.0f));
-    glDisable(GL_DEPTH_TEST);
+    // Drawn on the far plane after the opaque meshes: the depth test keeps it behind them.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj,
@@ -410,17 +520,27 @@ void SceneRenderer::drawShadowMap(const std::vector<Batch>& batches, const glm::
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);  // the light's view is left-handed like the camera's
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     m_depth.use();
     m_depth.set("uLightViewProj", lightViewProj);
     for (const Batch& b : batches) {
-        const GpuMesh& mesh = m_meshes[static_cast<int>(b.mesh)];
+        // Closed shapes write only the faces turned to the light (their far sides may lie under
+        // the ground they stand in, and would then shadow nothing). Planes and quads have one
+        // side, which must cast whichever way it faces.
+        if (b.mesh == PrimitiveMesh::Plane || b.mesh == PrimitiveMesh::Quad) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        const GpuMesh& mesh = gpuMesh(b.mesh, b.detail);
         bindInstances(mesh, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         ++stats.drawCalls;
+        stats.shadowTriangles += long(mesh.indexCount / 3) * long(b.count);
+        submitted(long(mesh.indexCount / 3) * long(b.count));
     }
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -457,7 +577,14 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     m_visible.clear();
     m_casters.clear();
     m_distance.resize(meshes.size());
+    m_detail.resize(meshes.size());
+    m_bounds.resize(meshes.size());
+    m_top.resize(meshes.size());
     m_resolved.resize(meshes.size());
+    float floor = std::numeric_limits<float>::max();
+    // Pixels on screen a metre spans at a distance of one metre.
+    const float pixelsPerMetre =
+        float(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->FieldOfView, 1.0f, 179.0f)) * 0.5f);
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         const MeshDraw& d = meshes[i];
         const Material* material = d.material.get();
@@ -474,17 +601,41 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
                                       glm::length(glm::vec3(d.model[2]))});
         const float radius = localRadius * scale;
         m_distance[i] = glm::length(centre - cameraPos);
+        m_detail[i] = detailFor(d.mesh, radius * pixelsPerMetre / std::max(m_distance[i] - radius, 0.01f));
+        m_bounds[i] = glm::vec4(centre, radius);
+        const glm::vec3 halfExtent = (data.boundsMax - data.boundsMin) * 0.5f;
+        const float halfHeight = std::abs(d.model[0][1]) * halfExtent.x + std::abs(d.model[1][1]) * halfExtent.y +
+                                 std::abs(d.model[2][1]) * halfExtent.z;
+        m_top[i] = centre.y + halfHeight;
         if (sphereInside(viewPlanes, centre, radius)) m_visible.push_back(i);
         if (shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
             sphereInside(lightPlanes, centre, radius))
             m_casters.push_back(i);
+        // The lowest point of any mesh: no shadow falls further than that.
+        floor = std::min(floor, centre.y - halfHeight);
+    }
+    // A caster matters only if its shadow can land on something in view: nothing lies below
+    // the lowest floor (the ground itself casts nothing), and the sphere swept along the light
+    // down to that floor must touch the view frustum.
+    if (shadowed) {
+        const glm::vec3 toward = glm::normalize(frame.lighting.direction);
+        std::erase_if(m_casters, [&](std::size_t i) {
+            if (toward.y < 0.0f && m_top[i] <= floor + 0.01f) return true;
+            const glm::vec3 centre(m_bounds[i]);
+            const float radius = m_bounds[i].w;
+            const float reach = toward.y < -0.05f ? (centre.y + radius - floor) / -toward.y : kShadowReach;
+            return !sweptSphereInside(viewPlanes, centre, centre + toward * std::clamp(reach, 0.0f, kShadowReach),
+                                      radius);
+        });
     }
     auto key = [&](std::size_t i) {
-        return std::make_tuple(passOf(*m_resolved[i]), static_cast<int>(meshes[i].mesh), m_resolved[i], m_distance[i]);
+        return std::make_tuple(passOf(*m_resolved[i]), static_cast<int>(meshes[i].mesh), m_detail[i], m_resolved[i],
+                               m_distance[i]);
     };
     std::sort(m_visible.begin(), m_visible.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     std::sort(m_casters.begin(), m_casters.end(), [&](std::size_t a, std::size_t b) {
-        return static_cast<int>(meshes[a].mesh) < static_cast<int>(meshes[b].mesh);
+        return std::make_pair(meshes[a].mesh, shadowDetail(meshes[a].mesh, m_detail[a])) <
+               std::make_pair(meshes[b].mesh, shadowDetail(meshes[b].mesh, m_detail[b]));
     });
     m_batches.clear();
     m_shadowBatches.clear();
@@ -494,16 +645,18 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         const MeshDraw& d = meshes[i];
         std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
         const Material* material = m_resolved[i];
-        if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().material != material)
-            m_batches.push_back({d.mesh, material, passOf(*material), k, 0});
+        if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().detail != m_detail[i] ||
+            m_batches.back().material != material)
+            m_batches.push_back({d.mesh, m_detail[i], material, passOf(*material), k, 0});
         ++m_batches.back().count;
         ++k;
     }
     for (std::size_t i : m_casters) {
         const MeshDraw& d = meshes[i];
         std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
-        if (m_shadowBatches.empty() || m_shadowBatches.back().mesh != d.mesh)
-            m_shadowBatches.push_back({d.mesh, m_resolved[i], kPassOpaque, k, 0});
+        const MeshDetail detail = shadowDetail(d.mesh, m_detail[i]);
+        if (m_shadowBatches.empty() || m_shadowBatches.back().mesh != d.mesh || m_shadowBatches.back().detail != detail)
+            m_shadowBatches.push_back({d.mesh, detail, m_resolved[i], kPassOpaque, k, 0});
         ++m_shadowBatches.back().count;
         ++k;
     }
@@ -523,30 +676,32 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     const glm::vec3 horizon = horizonColour(background);
     glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSky(frame, cameraPos, background, stats);
 
     // Left-handed world: faces whose normal points at the camera wind clockwise on screen.
     glFrontFace(GL_CW);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    m_lit.use();
-    m_lit.set("uViewProj", viewProj);
-    m_lit.set("uLightViewProj", lightViewProj);
-    m_lit.set("uShadowOn", shadowed ? 1.0f : 0.0f);
     const Lighting& l = frame.lighting;
-    m_lit.set("uToLight", l.hasLight ? -glm::normalize(l.direction) : glm::vec3(0, 1, 0));
-    m_lit.set("uLightColour", l.hasLight ? rgb(l.colour) * l.intensity : glm::vec3(0.0f));
-    m_lit.set("uAmbient", rgb(l.ambient));
-    m_lit.set("uCamera", cameraPos);
-    m_lit.set("uFogColour", horizon);
     const float farClip = camera->FarClip;
-    m_lit.set("uFog", glm::vec2(std::min(farClip * 0.5f, 90.0f), std::min(farClip, 340.0f)));
-    m_lit.set("uMainTex", 0);
-    m_lit.set("uEmissionMap", 1);
-    m_lit.set("uShadowMap", 2);
+    for (GlProgram& lit : m_lit) {
+        lit.use();
+        lit.set("uViewProj", viewProj);
+        lit.set("uLightViewProj", lightViewProj);
+        lit.set("uShadowOn", shadowed ? 1.0f : 0.0f);
+        lit.set("uToLight", l.hasLight ? -glm::normalize(l.direction) : glm::vec3(0, 1, 0));
+        lit.set("uLightColour", l.hasLight ? rgb(l.colour) * l.intensity : glm::vec3(0.0f));
+        lit.set("uAmbient", rgb(l.ambient));
+        lit.set("uCamera", cameraPos);
+        lit.set("uFogColour", horizon);
+        lit.set("uFog", glm::vec2(std::min(farClip * 0.5f, 90.0f), std::min(farClip, 340.0f)));
+        lit.set("uShadowMap", 2);
+    }
+    m_lit[kTextured].set("uMainTex", 0);
+    m_lit[kTextured].set("uEmissionMap", 1);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
 
+    GlProgram* current = nullptr;
     for (int pass = kPassOpaque; pass <= kPassAdditive; ++pass) {
         if (pass == kPassOpaque) {
             glDisable(GL_BLEND);
@@ -564,18 +719,34 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
             const bool twoSided = b.mesh == PrimitiveMesh::Plane || b.mesh == PrimitiveMesh::Quad;
             if (twoSided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
-            m_lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
-            m_lit.set("uEmission", rgb(m.emission()));
-            m_lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, m_textures.get(m.texture(Material::kMainTex)));
-            glActiveTexture(GL_TEXTURE1);
+            auto mainTex = m.texture(Material::kMainTex);
             auto emissionMap = m.texture(Material::kEmissionMap);
-            glBindTexture(GL_TEXTURE_2D, m_textures.get(emissionMap));
-            const GpuMesh& mesh = m_meshes[static_cast<int>(b.mesh)];
+            // Flat-coloured materials skip the texture reads (and the texture coordinates).
+            GlProgram& lit = m_lit[mainTex || emissionMap ? kTextured : kPlain];
+            if (current != &lit) {
+                lit.use();
+                current = &lit;
+            }
+            lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
+            lit.set("uEmission", rgb(m.emission()));
+            lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
+            if (&lit == &m_lit[kTextured]) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, m_textures.get(mainTex));
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, m_textures.get(emissionMap));
+            }
+            const GpuMesh& mesh = gpuMesh(b.mesh, b.detail);
             bindInstances(mesh, b.first);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
             ++stats.drawCalls;
+            stats.triangles += long(mesh.indexCount / 3) * long(b.count);
+            submitted(long(mesh.indexCount / 3) * long(b.count));
+        }
+        if (pass == kPassOpaque) {
+            // The sky fills what the opaque meshes left uncovered, under the see-through ones.
+            drawSky(frame, cameraPos, background, stats);
+            current = nullptr;
         }
     }
     glDisable(GL_CULL_FACE);
@@ -598,13 +769,10 @@ void SceneRenderer::drawParticles(World& world, const RenderFrame& frame, DrawSt
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
 
-    // Columns first, then every sprite of every system in one stream.
+    // Columns first (one instanced draw), then every sprite of every system in one stream.
     m_spriteData.clear();
+    m_columnData.clear();
     std::vector<float> rings;
-    m_glow.use();
-    m_glow.set("uViewProj", viewProj);
-    m_glow.set("uCamera", cameraPos);
-    const GpuMesh& cylinder = m_meshes[static_cast<int>(PrimitiveMesh::Cylinder)];
     for (const auto& ref : frame.particles) {
         ParticleSystem* ps = ref.get();
         if (!ps) continue;
@@ -613,14 +781,8 @@ void SceneRenderer::drawParticles(World& world, const RenderFrame& frame, DrawSt
         const glm::vec3 colour = rgb(ps->StartColour);
         const float glow = ps->glow();
         if (ps->Look == ParticleLook::Marker && glow > 0.0f) {
-            glm::mat4 model = glm::translate(glm::mat4(1.0f), origin + glm::vec3(0, ps->ColumnHeight * 0.5f, 0));
-            model = glm::scale(model, glm::vec3(ps->ColumnRadius * 2.0f, ps->ColumnHeight * 0.5f, ps->ColumnRadius * 2.0f));
-            m_glow.set("uModel", model);
-            m_glow.set("uColour", colour);
-            m_glow.set("uGlow", glow);
-            glBindVertexArray(cylinder.vao);
-            glDrawElements(GL_TRIANGLES, cylinder.indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats.drawCalls;
+            m_columnData.insert(m_columnData.end(), {origin.x, origin.y, origin.z, ps->ColumnRadius, colour.r, colour.g,
+                                                     colour.b, glow, ps->ColumnHeight});
             rings.insert(rings.end(), {origin.x, origin.y + 0.03f, origin.z, ps->ColumnRadius * 1.5f, colour.r, colour.g,
                                        colour.b, glow});
         }
@@ -634,6 +796,19 @@ void SceneRenderer::drawParticles(World& world, const RenderFrame& frame, DrawSt
         }
     }
     (void)world;
+    if (!m_columnData.empty()) {
+        m_glow.use();
+        m_glow.set("uViewProj", viewProj);
+        m_glow.set("uCamera", cameraPos);
+        glBindBuffer(GL_ARRAY_BUFFER, m_columnBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_columnData.size() * sizeof(float)), m_columnData.data(),
+                     GL_STREAM_DRAW);
+        glBindVertexArray(m_columnVao);
+        const GpuMesh& cylinder = gpuMesh(PrimitiveMesh::Cylinder, MeshDetail::High);
+        glDrawElementsInstanced(GL_TRIANGLES, cylinder.indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(m_columnData.size() / kColumnFloats));
+        ++stats.drawCalls;
+    }
     m_billboard.use();
     m_billboard.set("uViewProj", viewProj);
     glBindVertexArray(m_quadVao);

@@ -10,6 +10,7 @@
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; every call draws
 // into the framebuffer bound at the time.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct DrawStats {
     int drawCalls = 0;
     int meshes = 0;           // mesh renderers drawn
     int particleSystems = 0;  // particle systems drawn
+    long triangles = 0;       // mesh triangles sent for the view
+    long shadowTriangles = 0; // and for the shadow map
     void reset() { *this = DrawStats{}; }
 };
 
@@ -48,6 +51,17 @@ public:
     void setShadows(bool on) { m_shadows = on; }
     GlTextureCache& textures() { return m_textures; }
 
+    // Software rasterisers (Mesa's llvmpipe) sort a frame's triangles into
+    // screen tiles on the calling thread and shade the tiles on worker threads
+    // only once the commands are flushed. Flushing every few thousand
+    // triangles lets the workers shade one part of the frame while the next
+    // is sorted. 0 = never flush mid-frame, the right thing for a GPU (a
+    // tiled mobile GPU would write its tiles out at each flush). Set from the
+    // GL_RENDERER string when the renderer is made.
+    long flushTriangles() const { return m_flushTriangles; }
+    void setFlushTriangles(long triangles) { m_flushTriangles = std::max(0L, triangles); }
+    static bool isSoftwareRenderer(const char* glRenderer);
+
     // The colours the sky is made of for a camera background (the zenith) and the light.
     static glm::vec3 horizonColour(glm::vec3 background);
 
@@ -58,19 +72,25 @@ private:
     };
     struct Batch {
         PrimitiveMesh mesh;
+        MeshDetail detail;
         const Material* material;
         int pass;  // 0 opaque, 1 blended, 2 additive
         std::size_t first, count;
     };
     void buildMeshes();
+    const GpuMesh& gpuMesh(PrimitiveMesh shape, MeshDetail detail) const {
+        return m_meshes[static_cast<int>(shape)][static_cast<int>(detail)];
+    }
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
+    void submitted(long triangles);
     void drawSky(const RenderFrame& frame, const glm::vec3& cameraPos, glm::vec3 background, DrawStats& stats);
     void drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj, DrawStats& stats);
     void drawParticles(World& world, const RenderFrame& frame, DrawStats& stats);
     glm::mat4 lightMatrix(const RenderFrame& frame, const glm::vec3& cameraPos, const glm::vec3& cameraForward) const;
 
-    GlProgram m_lit, m_depth, m_sky, m_glow, m_billboard;
-    GpuMesh m_meshes[6];
+    GlProgram m_lit[2];  // flat-coloured and textured materials
+    GlProgram m_depth, m_sky, m_glow, m_billboard;
+    GpuMesh m_meshes[6][kMeshDetailCount];
     GLuint m_instanceBuffer = 0;
     std::size_t m_instanceCapacity = 0;
     GLuint m_emptyVao = 0;
@@ -78,11 +98,18 @@ private:
     GLuint m_shadowFbo = 0, m_shadowMap = 0;
     int m_shadowSize = 1024;
     bool m_shadows = true;
+    long m_flushTriangles = 0;
+    long m_unflushed = 0;
     GlTextureCache m_textures;
     std::vector<float> m_instanceData;
     std::vector<float> m_spriteData;
+    std::vector<float> m_columnData;
+    GLuint m_columnVao = 0, m_columnBuffer = 0;
     std::vector<std::size_t> m_visible, m_casters;
     std::vector<float> m_distance;
+    std::vector<MeshDetail> m_detail;
+    std::vector<glm::vec4> m_bounds;  // world bounding sphere: centre, radius
+    std::vector<float> m_top;         // world height of the highest point
     std::vector<const Material*> m_resolved;
     std::vector<Batch> m_batches, m_shadowBatches;
     RenderFrame m_frame;

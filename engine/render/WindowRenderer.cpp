@@ -43,6 +43,9 @@ std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
     std::snprintf(line, sizeof line, "objects %zu  meshes %d  particle systems %d", world.objectCount(),
                   m_sceneStats.meshes, m_sceneStats.particleSystems);
     lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "triangles %ld  shadow triangles %ld", m_sceneStats.triangles,
+                  m_sceneStats.shadowTriangles);
+    lines.emplace_back(line);
     return lines;
 }
 

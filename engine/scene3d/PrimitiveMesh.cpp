@@ -1,5 +1,6 @@
 #include "engine/scene3d/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -15,8 +16,21 @@ const std::vector<std::pair<std::string, PrimitiveMesh>>& EnumNames<PrimitiveMes
 
 namespace {
 
-constexpr int kSegments = 24;  // around the Y axis
-constexpr int kRings = 12;     // pole to pole of a sphere
+// Cuts of a round shape: segments around the Y axis, rings pole to pole
+// (always even, so a capsule can split at its equator).
+struct Cuts {
+    int segments;
+    int rings;
+};
+
+Cuts cutsFor(MeshDetail detail) {
+    switch (detail) {
+        case MeshDetail::High: return {24, 12};
+        case MeshDetail::Medium: return {12, 6};
+        case MeshDetail::Low: return {8, 4};
+    }
+    return {24, 12};
+}
 
 struct Builder {
     MeshData mesh;
@@ -70,34 +84,35 @@ MeshData makeBox() {
 
 // A sphere of radius r whose upper and lower halves are pushed apart by `stretch`
 // (0 for a sphere, the straight middle of a capsule otherwise).
-MeshData makeRoundedShape(float radius, float stretch) {
+MeshData makeRoundedShape(float radius, float stretch, Cuts cuts) {
+    const int segments = cuts.segments, ringCount = cuts.rings;
     Builder b;
     const float halfStretch = stretch * 0.5f;
     std::vector<std::vector<std::uint32_t>> rings;
     // With a straight middle, the equator ring is doubled so each half keeps its own normals.
     std::vector<std::pair<float, float>> latitudes;  // (polar angle, y offset)
-    for (int ring = 0; ring <= kRings; ++ring) {
-        const float theta = glm::pi<float>() * static_cast<float>(ring) / kRings;
-        if (stretch > 0.0f && ring == kRings / 2) {
+    for (int ring = 0; ring <= ringCount; ++ring) {
+        const float theta = glm::pi<float>() * static_cast<float>(ring) / ringCount;
+        if (stretch > 0.0f && ring == ringCount / 2) {
             latitudes.emplace_back(theta, halfStretch);
             latitudes.emplace_back(theta, -halfStretch);
         } else {
-            latitudes.emplace_back(theta, ring < kRings / 2 ? halfStretch : -halfStretch);
+            latitudes.emplace_back(theta, ring < ringCount / 2 ? halfStretch : -halfStretch);
         }
     }
     const float totalHeight = 2.0f * radius + stretch;
     for (auto [theta, offset] : latitudes) {
         std::vector<std::uint32_t> ring;
-        for (int s = 0; s <= kSegments; ++s) {
-            const float phi = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = glm::two_pi<float>() * static_cast<float>(s) / segments;
             const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
             const glm::vec3 p = n * radius + glm::vec3(0, offset, 0);
-            ring.push_back(b.vertex(p, n, {static_cast<float>(s) / kSegments, 0.5f + p.y / totalHeight}));
+            ring.push_back(b.vertex(p, n, {static_cast<float>(s) / segments, 0.5f + p.y / totalHeight}));
         }
         rings.push_back(std::move(ring));
     }
     for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             const auto a = rings[r][s], bb = rings[r][s + 1], c = rings[r + 1][s + 1], d = rings[r + 1][s];
             const glm::vec3 mid = (b.mesh.positions[a] + b.mesh.positions[c]) * 0.5f;
             const glm::vec3 outward = mid - glm::vec3(0, glm::clamp(mid.y, -halfStretch, halfStretch), 0);
@@ -110,18 +125,19 @@ MeshData makeRoundedShape(float radius, float stretch) {
     return b.finish();
 }
 
-MeshData makeCylinder() {
+MeshData makeCylinder(Cuts cuts) {
+    const int segments = cuts.segments;
     Builder b;
     constexpr float kRadius = 0.5f, kHalfHeight = 1.0f;
     std::vector<std::uint32_t> top, bottom;
-    for (int s = 0; s <= kSegments; ++s) {
-        const float phi = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        const float phi = glm::two_pi<float>() * static_cast<float>(s) / segments;
         const glm::vec3 n(std::cos(phi), 0, std::sin(phi));
-        const float u = static_cast<float>(s) / kSegments;
+        const float u = static_cast<float>(s) / segments;
         top.push_back(b.vertex(n * kRadius + glm::vec3(0, kHalfHeight, 0), n, {u, 1}));
         bottom.push_back(b.vertex(n * kRadius - glm::vec3(0, kHalfHeight, 0), n, {u, 0}));
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         const glm::vec3 outward = (b.mesh.normals[top[s]] + b.mesh.normals[top[s + 1]]) * 0.5f;
         b.quad(bottom[s], bottom[s + 1], top[s + 1], top[s], outward);
     }
@@ -129,12 +145,12 @@ MeshData makeCylinder() {
         const glm::vec3 n(0, sign, 0);
         const auto centre = b.vertex(n * kHalfHeight, n, {0.5f, 0.5f});
         std::vector<std::uint32_t> rim;
-        for (int s = 0; s <= kSegments; ++s) {
-            const float phi = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = glm::two_pi<float>() * static_cast<float>(s) / segments;
             rim.push_back(b.vertex(glm::vec3(std::cos(phi) * kRadius, sign * kHalfHeight, std::sin(phi) * kRadius), n,
                                    {0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)}));
         }
-        for (int s = 0; s < kSegments; ++s) b.triangle(centre, rim[s], rim[s + 1], n);
+        for (int s = 0; s < segments; ++s) b.triangle(centre, rim[s], rim[s + 1], n);
     }
     return b.finish();
 }
@@ -169,18 +185,25 @@ MeshData makeQuad() {
 
 }  // namespace
 
-const MeshData& primitiveMesh(PrimitiveMesh shape) {
+const MeshData& primitiveMesh(PrimitiveMesh shape, MeshDetail detail) {
+    struct RoundShapes {
+        MeshData sphere, capsule, cylinder;
+        explicit RoundShapes(MeshDetail d)
+            : sphere(makeRoundedShape(0.5f, 0.0f, cutsFor(d))),
+              capsule(makeRoundedShape(0.5f, 1.0f, cutsFor(d))),
+              cylinder(makeCylinder(cutsFor(d))) {}
+    };
+    static const RoundShapes round[kMeshDetailCount] = {RoundShapes(MeshDetail::High), RoundShapes(MeshDetail::Medium),
+                                                        RoundShapes(MeshDetail::Low)};
     static const MeshData box = makeBox();
-    static const MeshData sphere = makeRoundedShape(0.5f, 0.0f);
-    static const MeshData capsule = makeRoundedShape(0.5f, 1.0f);
-    static const MeshData cylinder = makeCylinder();
     static const MeshData plane = makePlane();
     static const MeshData quad = makeQuad();
+    const int level = std::clamp(static_cast<int>(detail), 0, kMeshDetailCount - 1);
     switch (shape) {
         case PrimitiveMesh::Box: return box;
-        case PrimitiveMesh::Sphere: return sphere;
-        case PrimitiveMesh::Capsule: return capsule;
-        case PrimitiveMesh::Cylinder: return cylinder;
+        case PrimitiveMesh::Sphere: return round[level].sphere;
+        case PrimitiveMesh::Capsule: return round[level].capsule;
+        case PrimitiveMesh::Cylinder: return round[level].cylinder;
         case PrimitiveMesh::Plane: return plane;
         case PrimitiveMesh::Quad: return quad;
     }

@@ -33,7 +33,14 @@ struct MeshData {
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
-// Built once per shape and shared (safe to call from any thread).
-const MeshData& primitiveMesh(PrimitiveMesh shape);
+// How finely the round shapes (sphere, capsule, cylinder) are cut. The
+// renderer draws far objects coarser: a sphere a few pixels across does not
+// need the triangles of one that fills the screen. Boxes, planes and quads
+// are the same at every detail.
+enum class MeshDetail { High, Medium, Low };
+constexpr int kMeshDetailCount = 3;
+
+// Built once per shape and detail and shared (safe to call from any thread).
+const MeshData& primitiveMesh(PrimitiveMesh shape, MeshDetail detail = MeshDetail::High);
 
 }  // namespace engine

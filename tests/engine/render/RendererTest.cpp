@@ -21,6 +21,7 @@
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleSystem.h"
+#include "engine/scene3d/PrimitiveMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
@@ -133,21 +134,69 @@ TEST(Renderer, TheLitSideFacingTheLightIsBrighterAndAShadowDarkensTheGround) {
     sun.addComponent<engine::Light>();
     s.mesh("Ground", engine::PrimitiveMesh::Plane, {0, 0, 0}, {3, 1, 3},
            material({1, 1, 1, 1}, engine::MaterialShading::Lit));
-    s.mesh("Tower", engine::PrimitiveMesh::Box, {-2, 2, 0}, {1, 4, 1},
+    // Sunk half a metre into the ground, as a level builder's props often are.
+    s.mesh("Tower", engine::PrimitiveMesh::Box, {-2, 1.5f, 0}, {1, 4, 1},
            material({1, 1, 1, 1}, engine::MaterialShading::Lit));
     const Pixels lit = s.draw();
     // The tower's shadow falls to its +X side (the picture's right); the far left ground is open to the sun.
-    const glm::vec3 shadowPoint(0.5f, 0, 0), openPoint(-6, 0, 0);
+    const glm::vec3 shadowPoint(0.2f, 0, 0), openPoint(-6, 0, 0);
     auto* camera = s.w.world.find("Camera")->getComponent<engine::Camera>();
     const glm::vec3 a = camera->worldToScreenPoint(shadowPoint, glm::vec2(kSize));
     const glm::vec3 b = camera->worldToScreenPoint(openPoint, glm::vec2(kSize));
     const int shadowed = brightness(lit.at(int(a.x), int(a.y)));
     const int open = brightness(lit.at(int(b.x), int(b.y)));
     EXPECT_LT(shadowed + 60, open) << "shadow " << shadowed << ", open ground " << open;
+    // A knee-high crate sunk a little into the ground throws a short shadow, and keeps it.
+    s.mesh("Crate", engine::PrimitiveMesh::Box, {3, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
+           material({1, 1, 1, 1}, engine::MaterialShading::Lit));
+    const Pixels withCrate = s.draw();
+    const glm::vec3 c = camera->worldToScreenPoint({3.65f, 0, 0}, glm::vec2(kSize));
+    EXPECT_LT(brightness(withCrate.at(int(c.x), int(c.y))) + 60, open) << "crate shadow";
     // Without shadows the same point is as bright as the open ground.
     s.renderer->scene().setShadows(false);
     const Pixels flat = s.draw();
     EXPECT_NEAR(brightness(flat.at(int(a.x), int(a.y))), open, 12);
+}
+
+TEST(Renderer, RoundShapesAreCutCoarserTheSmallerTheyAppear) {
+    VELMORRA_NEEDS_GL(gl);
+    using engine::MeshDetail;
+    using engine::PrimitiveMesh;
+    Scene s;
+    s.camera({0, 0, 0});
+    Object& ball = s.mesh("Ball", PrimitiveMesh::Sphere, {0, 0, 4}, {2, 2, 2},
+                          material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    s.draw();
+    EXPECT_EQ(s.renderer->sceneStats().triangles,
+              long(engine::primitiveMesh(PrimitiveMesh::Sphere, MeshDetail::High).triangleCount()));
+    // Far off, a few pixels across: the coarsest cut, still drawn in its colour.
+    ball.transform().setPosition({0, 0, 60});
+    const Pixels far = s.draw();
+    EXPECT_EQ(s.renderer->sceneStats().triangles,
+              long(engine::primitiveMesh(PrimitiveMesh::Sphere, MeshDetail::Low).triangleCount()));
+    EXPECT_TRUE(near(far.at(kSize.x / 2, kSize.y / 2), {255, 0, 0, 255}, 60)) << show(far.at(kSize.x / 2, kSize.y / 2));
+}
+
+TEST(Renderer, OnlyCastersWhoseShadowCanBeSeenAreDrawnIntoTheShadowMap) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    // Looking straight down on the ground with the sun straight overhead.
+    s.camera({0, 12, 0}, {90, 0, 0});
+    Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({90, 0, 0}));
+    sun.addComponent<engine::Light>();
+    const auto white = material({1, 1, 1, 1}, engine::MaterialShading::Lit);
+    s.mesh("Ground", engine::PrimitiveMesh::Plane, {0, 0, 0}, {6, 1, 6}, white);
+    s.mesh("Tower in view", engine::PrimitiveMesh::Box, {2, 2, 0}, {1, 4, 1}, white);
+    // Inside the shadowed area but off screen, and so is the patch of ground it shades.
+    s.mesh("Tower off screen", engine::PrimitiveMesh::Box, {22, 2, 0}, {1, 4, 1}, white);
+    s.draw();
+    // One box: the ground shades nothing (nothing lies under it), the far tower's shadow is out of view.
+    EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 12);
+    // A low sun throws the far tower's shadow long, into the picture: now it casts too.
+    sun.transform().setRotation(engine::Transform::eulerToQuat({12, -90, 0}));  // towards -X, low
+    s.draw();
+    EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 24);
 }
 
 TEST(Renderer, AMarkersGlowPulsesBetweenItsDimAndBrightPhases) {
@@ -316,10 +365,11 @@ TEST(Renderer, TheFrameOverlayIsOffUntilToggledAndReportsTheFrame) {
         for (int x = 0; x < 160; ++x) changed += before.at(x, y) != after.at(x, y);
     EXPECT_GT(changed, 500) << "the overlay should cover the top left corner";
     const auto lines = s.renderer->overlayLines(s.w.world);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find("frame 20.0 ms"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("draw calls"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("objects " + std::to_string(s.w.world.objectCount())), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("triangles 12 "), std::string::npos) << lines[3];  // one box
     EXPECT_GE(s.renderer->sceneStats().drawCalls, 2);  // the sky and the box
     EXPECT_EQ(s.renderer->sceneStats().meshes, 1);
 }

@@ -20,16 +20,7 @@ struct Shape {
 
 class PrimitiveShapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(PrimitiveShapes, HaveTheirDocumentedBounds) {
-    const auto& m = engine::primitiveMesh(GetParam().mesh);
-    for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_NEAR(m.boundsMin[axis], GetParam().min[axis], 1e-4f) << "axis " << axis;
-        EXPECT_NEAR(m.boundsMax[axis], GetParam().max[axis], 1e-4f) << "axis " << axis;
-    }
-}
-
-TEST_P(PrimitiveShapes, AreWellFormedAndFaceOutwards) {
-    const auto& m = engine::primitiveMesh(GetParam().mesh);
+void expectWellFormed(const engine::MeshData& m) {
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
     ASSERT_EQ(m.normals.size(), m.positions.size());
@@ -56,6 +47,42 @@ TEST_P(PrimitiveShapes, AreWellFormedAndFaceOutwards) {
     }
     EXPECT_EQ(inward, 0);
     EXPECT_EQ(degenerate, 0);
+}
+
+
+const engine::MeshDetail kDetails[] = {engine::MeshDetail::High, engine::MeshDetail::Medium,
+                                       engine::MeshDetail::Low};
+
+// Every cut of a shape has the same size, so switching cuts with distance never changes what is drawn.
+TEST_P(PrimitiveShapes, HaveTheirDocumentedBoundsAtEveryDetail) {
+    for (auto detail : kDetails) {
+        const auto& m = engine::primitiveMesh(GetParam().mesh, detail);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(m.boundsMin[axis], GetParam().min[axis], 1e-4f) << "axis " << axis << " detail " << int(detail);
+            EXPECT_NEAR(m.boundsMax[axis], GetParam().max[axis], 1e-4f) << "axis " << axis << " detail " << int(detail);
+        }
+    }
+}
+
+TEST_P(PrimitiveShapes, AreWellFormedAndFaceOutwardsAtEveryDetail) {
+    for (auto detail : kDetails) {
+        SCOPED_TRACE("detail " + std::to_string(int(detail)));
+        expectWellFormed(engine::primitiveMesh(GetParam().mesh, detail));
+    }
+}
+
+TEST_P(PrimitiveShapes, CoarserCutsOfRoundShapesHaveFewerTriangles) {
+    const auto high = engine::primitiveMesh(GetParam().mesh, engine::MeshDetail::High).triangleCount();
+    const auto medium = engine::primitiveMesh(GetParam().mesh, engine::MeshDetail::Medium).triangleCount();
+    const auto low = engine::primitiveMesh(GetParam().mesh, engine::MeshDetail::Low).triangleCount();
+    const auto shape = GetParam().mesh;
+    if (shape == PrimitiveMesh::Sphere || shape == PrimitiveMesh::Capsule || shape == PrimitiveMesh::Cylinder) {
+        EXPECT_GT(high, medium);
+        EXPECT_GT(medium, low);
+    } else {
+        EXPECT_EQ(high, medium);
+        EXPECT_EQ(medium, low);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
