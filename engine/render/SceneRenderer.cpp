@@ -253,7 +253,7 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
 }
 
 // Which cut of a round shape to draw: the coarsest whose facets stay within
-// about a pixel and a half of the true outline at the shape's size on screen.
+// about two pixels of the true outline at the shape's size on screen.
 bool isRound(PrimitiveMesh shape) {
     return shape == PrimitiveMesh::Sphere || shape == PrimitiveMesh::Capsule || shape == PrimitiveMesh::Cylinder;
 }
