@@ -397,10 +397,13 @@ bool SceneRenderer::isSoftwareRenderer(const char* glRenderer) {
 void SceneRenderer::submitted(long triangles) {
     if (m_flushTriangles <= 0) return;
     m_unflushed += triangles;
-    if (m_unflushed >= m_flushTriangles) {
-        glFlush();
-        m_unflushed = 0;
-    }
+    if (m_unflushed >= m_flushTriangles) flushSoftware();
+}
+
+void SceneRenderer::flushSoftware() {
+    if (m_flushTriangles <= 0) return;
+    glFlush();
+    m_unflushed = 0;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -747,6 +750,8 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
             // The sky fills what the opaque meshes left uncovered, under the see-through ones.
             drawSky(frame, cameraPos, background, stats);
             current = nullptr;
+            // The rest of the frame is light on triangles: let a software rasteriser start shading now.
+            flushSoftware();
         }
     }
     glDisable(GL_CULL_FACE);

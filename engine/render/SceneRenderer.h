@@ -83,6 +83,7 @@ private:
     }
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
     void submitted(long triangles);
+    void flushSoftware();
     void drawSky(const RenderFrame& frame, const glm::vec3& cameraPos, glm::vec3 background, DrawStats& stats);
     void drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj, DrawStats& stats);
     void drawParticles(World& world, const RenderFrame& frame, DrawStats& stats);

@@ -199,6 +199,19 @@ TEST(Renderer, OnlyCastersWhoseShadowCanBeSeenAreDrawnIntoTheShadowMap) {
     EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 24);
 }
 
+TEST(Renderer, FlushesMidFrameOnlyOnASoftwareRasteriser) {
+    using engine::render::SceneRenderer;
+    EXPECT_TRUE(SceneRenderer::isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(SceneRenderer::isSoftwareRenderer("softpipe"));
+    EXPECT_FALSE(SceneRenderer::isSoftwareRenderer("Mali-G78"));
+    EXPECT_FALSE(SceneRenderer::isSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(SceneRenderer::isSoftwareRenderer(nullptr));
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    EXPECT_EQ(s.renderer->scene().flushTriangles() > 0, SceneRenderer::isSoftwareRenderer(name)) << name;
+}
+
 TEST(Renderer, AMarkersGlowPulsesBetweenItsDimAndBrightPhases) {
     VELMORRA_NEEDS_GL(gl);
     Scene s;
