@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/AlsaMessages.h"
 
 namespace engine::render {
 
@@ -16,6 +17,7 @@ constexpr int kInitialChannels = 32;
 }
 
 std::shared_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open(std::string& error) {
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -33,6 +33,18 @@ TEST(SdlMixer, WithNoAudioDeviceOpeningFailsWithTheReason) {
     EXPECT_FALSE(error.empty());
 }
 
+// Through ALSA, with or without a sound card: whatever ALSA has to say goes to the log, not
+// straight onto the player's terminal.
+TEST(SdlMixer, AlsaPrintsNothingOfItsOwnOnStderr) {
+    rendertest::ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    std::string error;
+    testing::internal::CaptureStderr();
+    auto backend = SdlMixerAudioBackend::open(error);
+    backend.reset();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+}
+
 TEST(SdlMixer, VoicesPlayAtTheirVolumeAndStop) {
     rendertest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::string error;
