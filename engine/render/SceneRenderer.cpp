@@ -584,7 +584,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     m_bounds.resize(meshes.size());
     m_top.resize(meshes.size());
     m_resolved.resize(meshes.size());
-    float floor = std::numeric_limits<float>::max();
+    float lowest = std::numeric_limits<float>::max();
     // Pixels on screen a metre spans at a distance of one metre.
     const float pixelsPerMetre =
         float(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->FieldOfView, 1.0f, 179.0f)) * 0.5f);
@@ -615,7 +615,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
             sphereInside(lightPlanes, centre, radius))
             m_casters.push_back(i);
         // The lowest point of any mesh: no shadow falls further than that.
-        floor = std::min(floor, centre.y - halfHeight);
+        lowest = std::min(lowest, centre.y - halfHeight);
     }
     // A caster matters only if its shadow can land on something in view: nothing lies below
     // the lowest floor (the ground itself casts nothing), and the sphere swept along the light
@@ -623,10 +623,10 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     if (shadowed) {
         const glm::vec3 toward = glm::normalize(frame.lighting.direction);
         std::erase_if(m_casters, [&](std::size_t i) {
-            if (toward.y < 0.0f && m_top[i] <= floor + 0.01f) return true;
+            if (toward.y < 0.0f && m_top[i] <= lowest + 0.01f) return true;
             const glm::vec3 centre(m_bounds[i]);
             const float radius = m_bounds[i].w;
-            const float reach = toward.y < -0.05f ? (centre.y + radius - floor) / -toward.y : kShadowReach;
+            const float reach = toward.y < -0.05f ? (centre.y + radius - lowest) / -toward.y : kShadowReach;
             return !sweptSphereInside(viewPlanes, centre, centre + toward * std::clamp(reach, 0.0f, kShadowReach),
                                       radius);
         });

@@ -329,9 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
                },
                {{{0.5f, 0.5f}, true}},
                glm::u8vec4{184, 0, 0, 255}}),
-    [](const ::testing::TestParamInfo<UiCase>& info) {
+    [](const ::testing::TestParamInfo<UiCase>& testCase) {
         std::string n;
-        for (const char* c = info.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = testCase.param.name; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return n;
     });
 
