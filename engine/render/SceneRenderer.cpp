@@ -79,8 +79,14 @@ float shadowFactor(vec3 n) {
     vec3 p = shadow.xyz / shadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
-    // One tap: the sampler's linear compare already blends the four nearest texels.
-    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    // Four taps half a texel apart, each already a blend of the four nearest texels by the
+    // sampler's linear compare: edges fade over about two texels instead of stepping.
+    vec2 texel = 0.5 / vec2(textureSize(uShadowMap, 0));
+    float z = p.z - bias;
+    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-texel.x, -texel.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(texel.x, -texel.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(-texel.x, texel.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(texel.x, texel.y), z)));
 }
 
 void main() {
@@ -252,16 +258,27 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     return p;
 }
 
-// Which cut of a round shape to draw: the coarsest whose facets stay within
-// about two pixels of the true outline at the shape's size on screen.
 bool isRound(PrimitiveMesh shape) {
     return shape == PrimitiveMesh::Sphere || shape == PrimitiveMesh::Capsule || shape == PrimitiveMesh::Cylinder;
 }
 
+// The radius, in metres, of the circles a round shape is cut into: its outline
+// is faceted at that radius (the unit shapes are 1 across).
+float roundRadius(PrimitiveMesh shape, const glm::mat4& model) {
+    const float x = glm::length(glm::vec3(model[0])), y = glm::length(glm::vec3(model[1])),
+                z = glm::length(glm::vec3(model[2]));
+    // A sphere's rings are cut as finely as its segments; a capsule's and a cylinder's
+    // circles lie across their Y axis.
+    return 0.5f * (shape == PrimitiveMesh::Sphere ? std::max({x, y, z}) : std::max(x, z));
+}
+
+// Which cut of a round shape to draw: the coarsest whose facets stay within
+// about a pixel and a half of the true outline (a chord of n segments misses a
+// circle of radius r by r (1 - cos(pi / n)): 0.076 r for 8, 0.034 r for 12).
 MeshDetail detailFor(PrimitiveMesh shape, float radiusOnScreen) {
     if (!isRound(shape)) return MeshDetail::High;  // one cut only
-    if (radiusOnScreen < 24.0f) return MeshDetail::Low;
-    if (radiusOnScreen < 64.0f) return MeshDetail::Medium;
+    if (radiusOnScreen < 20.0f) return MeshDetail::Low;
+    if (radiusOnScreen < 44.0f) return MeshDetail::Medium;
     return MeshDetail::High;
 }
 
@@ -604,7 +621,12 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
                                       glm::length(glm::vec3(d.model[2]))});
         const float radius = localRadius * scale;
         m_distance[i] = glm::length(centre - cameraPos);
-        m_detail[i] = detailFor(d.mesh, radius * pixelsPerMetre / std::max(m_distance[i] - radius, 0.01f));
+        if (isRound(d.mesh)) {
+            const float round = roundRadius(d.mesh, d.model);
+            m_detail[i] = detailFor(d.mesh, round * pixelsPerMetre / std::max(m_distance[i] - radius, 0.01f));
+        } else {
+            m_detail[i] = MeshDetail::High;
+        }
         m_bounds[i] = glm::vec4(centre, radius);
         const glm::vec3 halfExtent = (data.boundsMax - data.boundsMin) * 0.5f;
         const float halfHeight = std::abs(d.model[0][1]) * halfExtent.x + std::abs(d.model[1][1]) * halfExtent.y +

@@ -25,11 +25,11 @@ struct Cuts {
 
 Cuts cutsFor(MeshDetail detail) {
     switch (detail) {
-        case MeshDetail::High: return {16, 8};
+        case MeshDetail::High: return {24, 12};
         case MeshDetail::Medium: return {12, 6};
         case MeshDetail::Low: return {8, 4};
     }
-    return {16, 8};
+    return {24, 12};
 }
 
 struct Builder {

@@ -208,7 +208,8 @@ def spawn_for(mode, index, place):
 def canvas_children():
     return [
         {"id": "trackpad", "name": "TrackPad",
-         "components": [rect((0.5, 0), (1, 1), size=(0, 0), pivot=(0, 0)), image([1, 1, 1, 0.02]),
+         # Invisible but a pointer target: drags on the right half turn the camera.
+         "components": [rect((0.5, 0), (1, 1), size=(0, 0), pivot=(0, 0)), image([1, 1, 1, 0]),
                         {"type": "TouchControlsLookPad"}]},
         {"id": "joystick", "name": "Joystick", "active": False,
          "components": [rect((0, 0), (0, 0), (260, 260), (320, 320)), image([1, 1, 1, 0.25]),
