@@ -10,7 +10,6 @@
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; every call draws
 // into the framebuffer bound at the time.
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,7 +58,6 @@ public:
     // tiled mobile GPU would write its tiles out at each flush). Set from the
     // GL_RENDERER string when the renderer is made.
     long flushTriangles() const { return m_flushTriangles; }
-    void setFlushTriangles(long triangles) { m_flushTriangles = std::max(0L, triangles); }
     static bool isSoftwareRenderer(const char* glRenderer);
 
     // The colours the sky is made of for a camera background (the zenith) and the light.
