@@ -88,9 +88,16 @@ void TouchControlsInput::remove(TouchControlsLookPad& pad) { removeFrom(m_lookPa
 void TouchControlsInput::animate(World& world, float, float) {
     const Input& in = world.input();
 
+    // The frame's tables are kept from frame to frame and only reset, so a steady frame
+    // allocates nothing; a name, once seen, stays in them.
+    auto& axes = m_axesWanted;
+    auto& fingered = m_axesFingered;
+    auto& buttons = m_buttonsWanted;
+    for (auto& [name, value] : axes) value = 0.0f;
+    for (auto& [name, held] : fingered) held = false;
+    for (auto& [name, want] : buttons) want = ButtonWant{};
+
     // Axes: every axis the kit has written before goes back to 0 unless something holds it.
-    std::map<std::string, float> axes;
-    std::map<std::string, bool> fingered;
     for (const auto& [name, value] : m_axesWritten) axes[name] = 0.0f;
     for (const auto& entry : keyAxes()) axes[entry.axis] = 0.0f;
     axes["LookX"] = 0.0f;
@@ -130,22 +137,17 @@ void TouchControlsInput::animate(World& world, float, float) {
     }
 
     // Buttons.
-    struct Want {
-        bool held = false;
-        bool tapped = false;
-    };
-    std::map<std::string, Want> buttons;
     for (const auto& [name, held] : m_buttonsWritten) buttons[name];
     for (const auto& ref : m_buttons) {
         TouchControlsButton* button = ref.get();
         if (!button) continue;
-        Want& w = buttons[button->ButtonName];
+        ButtonWant& w = buttons[button->ButtonName];
         const int presses = button->takePresses();
         w.held = w.held || button->isHeld();
         w.tapped = w.tapped || presses > 0;
     }
     for (const auto& entry : keyButtons()) {
-        Want& w = buttons[entry.button];
+        ButtonWant& w = buttons[entry.button];
         w.held = w.held || anyHeld(in, entry.keys);
         w.tapped = w.tapped || anyTapped(in, entry.keys);
     }

@@ -21,6 +21,7 @@
 // written when the kit's own value changes, so axes and buttons set by other
 // sources (a harness script) are not overwritten by an idle kit.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +65,14 @@ private:
     std::vector<Ref<TouchControlsLookPad>> m_lookPads;
     std::unordered_map<std::string, float> m_axesWritten;
     std::unordered_map<std::string, bool> m_buttonsWritten;
+    // What this frame wants written, by name (ordered, so values are written in name order).
+    struct ButtonWant {
+        bool held = false;
+        bool tapped = false;
+    };
+    std::map<std::string, float> m_axesWanted;
+    std::map<std::string, bool> m_axesFingered;
+    std::map<std::string, ButtonWant> m_buttonsWanted;
 };
 
 }  // namespace engine
