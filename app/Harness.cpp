@@ -1,6 +1,8 @@
 #include "app/Harness.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -12,20 +14,22 @@ namespace app {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
 }
 
 std::string needArgs(const ScriptLine& line, std::size_t count, const char* usage) {
     return line.args.size() == count ? "" : std::string("usage: ") + usage;
 }
 
-bool parseSeconds(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out >= 0;
+bool parseSeconds(const std::string& text) {
+    const auto seconds = parseNumber(text);
+    return seconds && *seconds >= 0;
 }
 
 bool parseState(const std::string& text, bool& down) {
@@ -34,30 +38,55 @@ bool parseState(const std::string& text, bool& down) {
     return false;
 }
 
+// "1", "0.25": the shortest way to write a number back in a message.
+std::string shortNumber(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+// The log text of expect-log and expect-no-log: the whole rest, quoted or not.
+std::string logTextError(const ScriptLine& line, const char* usage) { return checkLeading(line, 0, usage); }
+
+// The expect commands a wait-until may wait on.
+bool isCondition(const std::string& command) { return command.rfind("expect-", 0) == 0; }
+
+// wait-until CONDITION timeout S: the condition is the line before the last two words.
+std::string splitWaitUntil(const ScriptLine& line, ScriptLine& condition, double& timeout) {
+    const char* usage = "usage: wait-until CONDITION timeout SECONDS (CONDITION is an expect command)";
+    const std::size_t n = line.words.size();
+    if (n < 3 || line.args[n - 2] != "timeout") return usage;
+    const auto seconds = parseNumber(line.args[n - 1]);
+    if (!seconds || *seconds <= 0) return "wait-until: the time after \"timeout\" must be a positive number of seconds";
+    timeout = *seconds;
+    condition = parseScriptLine(std::string_view(line.rest).substr(0, line.words[n - 2].begin), line.number);
+    if (!isCondition(condition.command)) return "wait-until: \"" + condition.command + "\" is not an expect command";
+    const HarnessCommand* definition = Harness::command(condition.command);
+    if (!definition) return "wait-until: unknown command \"" + condition.command + "\"";
+    if (std::string problem = definition->validate(condition); !problem.empty()) return "wait-until: " + problem;
+    return "";
+}
+
 std::map<std::string, HarnessCommand>& commands() {
     static std::map<std::string, HarnessCommand> table = [] {
         std::map<std::string, HarnessCommand> t;
         t["wait"] = {[](const ScriptLine& l) {
-                         double s;
-                         return l.args.size() == 1 && parseSeconds(l.args[0], s) ? "" : "usage: wait SECONDS";
+                         return l.args.size() == 1 && parseSeconds(l.args[0]) ? "" : "usage: wait SECONDS";
                      },
                      [](const ScriptLine& l, CommandContext& c) {
                          // Waits run on frame time, so a paused game (time scale 0) can still be scripted.
-                         const double seconds = std::strtod(l.args[0].c_str(), nullptr);
+                         const double seconds = *parseNumber(l.args[0]);
                          return c.world.time().unscaledTime() - c.startedAt + 1e-9 >= seconds ? StepResult::Done
                                                                                              : StepResult::Continue;
                      }};
         t["axis"] = {[](const ScriptLine& l) {
-                         double v;
                          if (l.args.size() != 2) return std::string("usage: axis NAME VALUE");
-                         char* end = nullptr;
-                         v = std::strtod(l.args[1].c_str(), &end);
-                         return end == l.args[1].c_str() + l.args[1].size() && std::isfinite(v) && v >= -1 && v <= 1
-                                    ? std::string()
-                                    : std::string("axis values lie between -1 and 1");
+                         const auto v = parseNumber(l.args[1]);
+                         return v && *v >= -1 && *v <= 1 ? std::string()
+                                                         : std::string("axis values lie between -1 and 1");
                      },
                      [](const ScriptLine& l, CommandContext& c) {
-                         c.input.setAxis(l.args[0], std::strtof(l.args[1].c_str(), nullptr));
+                         c.input.setAxis(l.args[0], static_cast<float>(*parseNumber(l.args[1])));
                          return StepResult::Done;
                      }};
         for (const char* name : {"button", "key"}) {
@@ -77,11 +106,8 @@ std::map<std::string, HarnessCommand>& commands() {
         }
         t["expect-setting"] = {
             [](const ScriptLine& l) {
-                static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
                 if (l.args.size() != 3) return std::string("usage: expect-setting KEY OP VALUE");
-                bool knownOp = false;
-                for (auto* op : ops) knownOp = knownOp || l.args[1] == op;
-                if (!knownOp) return std::string("the operator must be one of == != < <= > >=");
+                if (!isComparison(l.args[1])) return std::string("the operator must be one of == != < <= > >=");
                 if (!parseSettingValue(l.args[2])) return std::string("the value must be an integer or a float");
                 return std::string();
             },
@@ -93,39 +119,64 @@ std::map<std::string, HarnessCommand>& commands() {
                 const double found = store.holdsFloat(key) ? double(store.getFloat(key)) : double(store.getInt(key));
                 const double want = std::holds_alternative<float>(expected) ? double(std::get<float>(expected))
                                                                             : double(std::get<int>(expected));
-                const std::string& op = l.args[1];
-                const double eps = isFloat ? 1e-5 : 0.0;
-                bool ok = op == "==" ? std::abs(found - want) <= eps
-                          : op == "!=" ? std::abs(found - want) > eps
-                          : op == "<"  ? found < want
-                          : op == "<=" ? found <= want + eps
-                          : op == ">"  ? found > want
-                                       : found >= want - eps;
-                if (ok) return StepResult::Done;
+                if (compare(found, l.args[1], want, isFloat ? 1e-5 : 0.0)) return StepResult::Done;
                 std::ostringstream msg;
-                msg << "expected setting \"" << key << "\" " << op << " " << l.args[2] << ", found ";
+                msg << "expected setting \"" << key << "\" " << l.args[1] << " " << l.args[2] << ", found ";
                 if (!store.hasKey(key)) msg << "it missing (reads " << found << ")";
                 else msg << found;
                 c.failure = msg.str();
                 return StepResult::Failed;
             }};
-        t["expect-log"] = {[](const ScriptLine& l) { return l.rest.empty() ? "usage: expect-log TEXT" : ""; },
+        t["expect-log"] = {[](const ScriptLine& l) { return logTextError(l, "usage: expect-log TEXT"); },
                            [](const ScriptLine& l, CommandContext& c) {
-                               if (c.log.contains(l.rest)) return StepResult::Done;
-                               c.failure = "expected a log line \"" + l.rest + "\", found none";
-                               if (c.log.containsText(l.rest)) c.failure += " (it appears inside a longer line)";
+                               const std::string text = *leadingPart(l, 0);
+                               if (c.log.contains(text)) return StepResult::Done;
+                               c.failure = "expected a log line \"" + text + "\", found none";
+                               if (c.log.containsText(text)) c.failure += " (it appears inside a longer line)";
                                return StepResult::Failed;
                            }};
+        t["expect-no-log"] = {[](const ScriptLine& l) { return logTextError(l, "usage: expect-no-log TEXT"); },
+                              [](const ScriptLine& l, CommandContext& c) {
+                                  const std::string text = *leadingPart(l, 0);
+                                  const std::size_t n = c.log.count(text);
+                                  if (n == 0) return StepResult::Done;
+                                  c.failure = "expected no log line \"" + text + "\", found it " +
+                                              (n == 1 ? std::string("once") : std::to_string(n) + " times");
+                                  return StepResult::Failed;
+                              }};
+        t["expect-log-count"] = {
+            [](const ScriptLine& l) {
+                const char* usage = "usage: expect-log-count TEXT OP COUNT";
+                const std::size_t n = l.args.size();
+                if (n < 3) return std::string(usage);
+                if (std::string problem = checkLeading(l, 2, usage); !problem.empty()) return problem;
+                if (!isComparison(l.args[n - 2])) return std::string("the operator must be one of == != < <= > >=");
+                const auto count = parseNumber(l.args[n - 1]);
+                if (!count || *count < 0 || *count != std::floor(*count))
+                    return std::string("expect-log-count: the count must be a whole number, 0 or more");
+                return std::string();
+            },
+            [](const ScriptLine& l, CommandContext& c) {
+                const std::string text = *leadingPart(l, 2);
+                const std::string& op = l.args[l.args.size() - 2];
+                const double want = *parseNumber(l.args.back());
+                const std::size_t found = c.log.count(text);
+                if (compare(double(found), op, want, 0.0)) return StepResult::Done;
+                c.failure = "expected the log line \"" + text + "\" " + op + " " + shortNumber(want) +
+                            " times, found it " + std::to_string(found) + " times";
+                return StepResult::Failed;
+            }};
         t["expect-active"] = {
             [](const ScriptLine& l) {
+                const char* usage = "usage: expect-active PATH true|false";
                 bool b;
                 if (l.args.size() < 2 || !parseState(l.args.back(), b) || l.args.back() == "down" ||
                     l.args.back() == "up")
-                    return "usage: expect-active PATH true|false";
-                return "";
+                    return std::string(usage);
+                return checkLeading(l, 1, usage);
             },
             [](const ScriptLine& l, CommandContext& c) {
-                const std::string path = trim(l.rest.substr(0, l.rest.rfind(' ')));
+                const std::string path = *leadingPart(l, 1);
                 const bool want = l.args.back() == "true";
                 engine::Object* o = c.world.findByPath(path);
                 if (!o) {
@@ -153,12 +204,150 @@ std::map<std::string, HarnessCommand>& commands() {
                                  c.failure = "expected scene \"" + l.args[0] + "\", found \"" + c.world.sceneName() + "\"";
                                  return StepResult::Failed;
                              }};
+        t["time-scale"] = {[](const ScriptLine& l) {
+                               const auto v = l.args.size() == 1 ? parseNumber(l.args[0]) : std::nullopt;
+                               return v && *v >= 0 ? "" : "usage: time-scale VALUE (0 or more; 0 stops game time)";
+                           },
+                           [](const ScriptLine& l, CommandContext& c) {
+                               const double scale = *parseNumber(l.args[0]);
+                               c.world.time().setTimeScale(static_cast<float>(scale));
+                               // Said in the log, so nobody reads a stopped game in a test's log as a fault.
+                               engine::Log::info("harness: time scale set to " + shortNumber(scale) +
+                                                 " by the script (a test facility)");
+                               return StepResult::Done;
+                           }};
+        t["wait-until"] = {[](const ScriptLine& l) {
+                               ScriptLine condition;
+                               double timeout = 0;
+                               return splitWaitUntil(l, condition, timeout);
+                           },
+                           [](const ScriptLine& l, CommandContext& c) {
+                               ScriptLine condition;
+                               double timeout = 0;
+                               splitWaitUntil(l, condition, timeout);
+                               CommandContext check{c.world, c.input, c.log, {}, c.world.time().unscaledTime(), 0};
+                               if (Harness::command(condition.command)->step(condition, check) == StepResult::Done)
+                                   return StepResult::Done;
+                               // The timeout runs on frame time, like wait.
+                               if (c.world.time().unscaledTime() - c.startedAt + 1e-9 < timeout) return StepResult::Continue;
+                               c.failure = "waited " + shortNumber(timeout) + " s for " + condition.command + ": " +
+                                           (check.failure.empty() ? "it never held" : check.failure);
+                               return StepResult::Failed;
+                           }};
         return t;
     }();
     return table;
 }
 
 }  // namespace
+
+ScriptLine parseScriptLine(std::string_view text, int number) {
+    ScriptLine line;
+    line.number = number;
+    const std::string trimmed = trim(text);
+    std::size_t i = 0;
+    while (i < trimmed.size() && !isSpace(trimmed[i])) ++i;
+    line.command = trimmed.substr(0, i);
+    line.rest = trim(std::string_view(trimmed).substr(i));
+    const std::string& rest = line.rest;
+    for (std::size_t at = 0; at < rest.size();) {
+        if (isSpace(rest[at])) {
+            ++at;
+            continue;
+        }
+        ScriptWord word;
+        word.begin = at;
+        if (rest[at] == '"') {
+            // A quoted word ends at the next quote that a space, a tab or the line's end follows.
+            std::size_t close = rest.find('"', at + 1);
+            while (close != std::string::npos && close + 1 < rest.size() && !isSpace(rest[close + 1]))
+                close = rest.find('"', close + 1);
+            if (close != std::string::npos) {
+                word.quoted = true;
+                word.text = rest.substr(at + 1, close - at - 1);
+                word.end = close + 1;
+            } else {
+                word.unterminated = true;
+            }
+        }
+        if (!word.quoted) {
+            std::size_t end = at;
+            while (end < rest.size() && !isSpace(rest[end])) ++end;
+            word.text = rest.substr(at, end - at);
+            word.end = end;
+        }
+        at = word.end;
+        line.args.push_back(word.text);
+        line.words.push_back(std::move(word));
+    }
+    return line;
+}
+
+std::optional<std::string> leadingPart(const ScriptLine& line, std::size_t trailing) {
+    const auto& words = line.words;
+    if (words.size() <= trailing) return std::nullopt;
+    const std::size_t last = words.size() - trailing - 1;  // the subject's last word
+    if (words[0].quoted) {
+        if (last != 0) return std::nullopt;  // more than one word before the arguments
+        return words[0].text;
+    }
+    for (std::size_t i = 0; i <= last; ++i)
+        if (words[i].unterminated) return std::nullopt;
+    return line.rest.substr(words[0].begin, words[last].end - words[0].begin);
+}
+
+std::string checkLeading(const ScriptLine& line, std::size_t trailing, const char* usage) {
+    if (leadingPart(line, trailing)) return "";
+    for (const auto& word : line.words)
+        if (word.unterminated) return "a quote opened at \"" + word.text + "\" is never closed";
+    if (!line.words.empty() && line.words[0].quoted && line.words.size() > trailing + 1)
+        return std::string("only the arguments may follow a quoted path; ") + usage;
+    return usage;
+}
+
+std::optional<std::string> textFrom(const ScriptLine& line, std::size_t first) {
+    if (line.words.size() <= first) return std::nullopt;
+    if (line.words.size() == first + 1 && line.words[first].quoted) return line.words[first].text;
+    return line.rest.substr(line.words[first].begin);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool isComparison(std::string_view op) {
+    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+
+bool compare(double found, std::string_view op, double want, double tolerance) {
+    if (op == "==") return std::abs(found - want) <= tolerance;
+    if (op == "!=") return std::abs(found - want) > tolerance;
+    if (op == "<") return found < want;
+    if (op == "<=") return found <= want + tolerance;
+    if (op == ">") return found > want;
+    return found >= want - tolerance;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 void Harness::registerCommand(const std::string& name, HarnessCommand definition) { commands()[name] = std::move(definition); }
 
@@ -169,9 +358,9 @@ const HarnessCommand* Harness::command(const std::string& name) {
 }
 
 std::optional<Script> Script::load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + ": cannot be read";
+        error = printable(path.string()) + ": cannot be read";
         return std::nullopt;
     }
     std::stringstream buffer;
@@ -185,26 +374,18 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
     std::istringstream in(text);
     std::string raw;
     int number = 0;
+    const auto fail = [&](const std::string& problem) {
+        error = printable(fileName + ":" + std::to_string(number) + ": " + problem);
+        return std::nullopt;
+    };
     while (std::getline(in, raw)) {
         ++number;
         const std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
-        ScriptLine parsed;
-        parsed.number = number;
-        const auto space = line.find(' ');
-        parsed.command = line.substr(0, space);
-        parsed.rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
-        std::istringstream words(parsed.rest);
-        for (std::string w; words >> w;) parsed.args.push_back(w);
+        ScriptLine parsed = parseScriptLine(line, number);
         const HarnessCommand* definition = Harness::command(parsed.command);
-        if (!definition) {
-            error = fileName + ":" + std::to_string(number) + ": unknown command \"" + parsed.command + "\"";
-            return std::nullopt;
-        }
-        if (std::string problem = definition->validate(parsed); !problem.empty()) {
-            error = fileName + ":" + std::to_string(number) + ": " + problem;
-            return std::nullopt;
-        }
+        if (!definition) return fail("unknown command \"" + parsed.command + "\"");
+        if (std::string problem = definition->validate(parsed); !problem.empty()) return fail(problem);
         script.m_lines.push_back(std::move(parsed));
     }
     return script;
@@ -230,7 +411,9 @@ void Harness::advance() {
         }
         if (result == StepResult::Failed) {
             ++m_failures;
-            std::fprintf(stderr, "%s:%d: %s\n", m_script.fileName().c_str(), line.number, m_context->failure.c_str());
+            m_failureMessages.push_back(
+                printable(m_script.fileName() + ":" + std::to_string(line.number) + ": " + m_context->failure));
+            std::fprintf(stderr, "%s\n", m_failureMessages.back().c_str());
         }
         m_running = false;
         ++m_next;

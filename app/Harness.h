@@ -12,8 +12,13 @@
 //   expect-log Consent Done
 //   expect-active Canvas/InfoBox true
 //   expect-scene MainScene
+//   expect-text "Canvas/Coin Panel/Coins" 200
+//   wait-until expect-active Canvas/SuccessPopup true timeout 10
 //
-// Other modules add commands with Harness::registerCommand.
+// Words are split on spaces and tabs; a word that starts with a double quote
+// runs to the next one, so a path with spaces can stand anywhere on a line.
+// Other modules add commands with Harness::registerCommand, and read their
+// arguments with the shared readers below (leadingPart, textFrom, parseNumber).
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -32,12 +38,49 @@ class World;
 
 namespace app {
 
+// One word of a line's arguments, and where it stands in `rest`.
+struct ScriptWord {
+    std::string text;        // without its quotes
+    std::size_t begin = 0;   // the first character, its opening quote if it has one
+    std::size_t end = 0;     // one past the last character, its closing quote if it has one
+    bool quoted = false;
+    bool unterminated = false;  // starts with a quote that no closing quote ends
+};
+
 struct ScriptLine {
     int number = 0;
     std::string command;
-    std::vector<std::string> args;  // split on spaces
+    std::vector<std::string> args;  // the words' texts
+    std::vector<ScriptWord> words;  // the same words, with their places in `rest`
     std::string rest;               // everything after the command, trimmed
 };
+
+// Splits one line (without its comment marker or line break) into a command and its words.
+ScriptLine parseScriptLine(std::string_view text, int number);
+
+// The subject of a line whose last `trailing` words are arguments: one quoted
+// word, or, unquoted, everything before those words as written (inner spaces
+// kept). Empty when there is no subject, or an opening quote is never closed.
+std::optional<std::string> leadingPart(const ScriptLine& line, std::size_t trailing);
+
+// "" when leadingPart finds a subject; otherwise what is wrong, ending in the
+// usage line (e.g. "usage: hold PATH SECONDS") when nothing more precise fits.
+std::string checkLeading(const ScriptLine& line, std::size_t trailing, const char* usage);
+
+// Everything from word `first` to the end of the line as written; a rest that
+// is one quoted word gives that word's text. Empty when the line has no such word.
+std::optional<std::string> textFrom(const ScriptLine& line, std::size_t first);
+
+// A whole word read as a finite number ("2", "-0.5", "1e-3"); nothing else.
+std::optional<double> parseNumber(std::string_view text);
+
+// The comparison operators of the checks: == != < <= > >=.
+bool isComparison(std::string_view op);
+// `found OP want`; equality allows `tolerance` either way.
+bool compare(double found, std::string_view op, double want, double tolerance);
+
+// Text for a message: control bytes (a NUL, a tab, an escape) written as \xNN so nothing cuts it short.
+std::string printable(std::string_view text);
 
 // What a command does when its turn comes, once per frame until it says it is done.
 enum class StepResult { Done, Continue, Failed };
@@ -78,6 +121,8 @@ public:
     void advance();
     bool finished() const { return m_next >= m_script.lines().size() && !m_running; }
     int failures() const { return m_failures; }
+    // Every failure so far, as printed: "file:line: expected ..., found ...".
+    const std::vector<std::string>& failureMessages() const { return m_failureMessages; }
 
     static void registerCommand(const std::string& name, HarnessCommand definition);
     static const HarnessCommand* command(const std::string& name);
@@ -91,6 +136,7 @@ private:
     bool m_running = false;
     std::optional<CommandContext> m_context;
     int m_failures = 0;
+    std::vector<std::string> m_failureMessages;
 };
 
 }  // namespace app

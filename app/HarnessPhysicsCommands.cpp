@@ -13,6 +13,7 @@
 //
 //   expect-near PATH PATH METRES
 //       The two objects are at most METRES apart (straight-line distance).
+//       A path with spaces is quoted: "Levels/Police Level 6/Marker 1".
 
 #include <algorithm>
 #include <cmath>
@@ -35,36 +36,37 @@ struct WalkArgs {
     double timeout = 30.0;
 };
 
-bool parseNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
+bool parsePositive(const std::string& text, double& out) {
+    const auto value = parseNumber(text);
+    out = value.value_or(0);
+    return value && *value > 0;
 }
 
 // The path is everything before the optional "within" and "timeout" pairs.
 std::string parseWalk(const ScriptLine& line, WalkArgs& out) {
-    std::vector<std::string> words = line.args;
+    const std::vector<std::string>& words = line.args;
     const char* usage = "usage: walk-to PATH [within METRES] [timeout SECONDS]";
     bool sawWithin = false, sawTimeout = false;
-    while (words.size() >= 3) {
-        const std::string& key = words[words.size() - 2];
+    std::size_t trailing = 0;
+    while (words.size() >= trailing + 3) {
+        const std::string& key = words[words.size() - trailing - 2];
+        const std::string& number = words[words.size() - trailing - 1];
         double value = 0;
         if (key == "within" && !sawWithin) {
-            if (!parseNumber(words.back(), value)) return "walk-to: the distance after \"within\" must be a positive number";
+            if (!parsePositive(number, value)) return "walk-to: the distance after \"within\" must be a positive number";
             out.within = value;
             sawWithin = true;
         } else if (key == "timeout" && !sawTimeout) {
-            if (!parseNumber(words.back(), value)) return "walk-to: the time after \"timeout\" must be a positive number";
+            if (!parsePositive(number, value)) return "walk-to: the time after \"timeout\" must be a positive number";
             out.timeout = value;
             sawTimeout = true;
         } else {
             break;
         }
-        words.resize(words.size() - 2);
+        trailing += 2;
     }
-    if (words.empty()) return usage;
-    out.path.clear();
-    for (std::size_t i = 0; i < words.size(); ++i) out.path += (i ? " " : "") + words[i];
+    if (std::string problem = checkLeading(line, trailing, usage); !problem.empty()) return problem;
+    out.path = *leadingPart(line, trailing);
     return "";
 }
 
@@ -148,7 +150,7 @@ StepResult walkTo(const ScriptLine& line, CommandContext& c) {
 StepResult expectNear(const ScriptLine& line, CommandContext& c) {
     engine::Object* a = c.world.findByPath(line.args[0]);
     engine::Object* b = c.world.findByPath(line.args[1]);
-    const double most = std::strtod(line.args[2].c_str(), nullptr);
+    const double most = *parseNumber(line.args[2]);
     for (const auto* missing : {a ? nullptr : &line.args[0], b ? nullptr : &line.args[1]}) {
         if (!missing) continue;
         c.failure = "expected \"" + line.args[0] + "\" within " + line.args[2] + " m of \"" + line.args[1] +
@@ -171,8 +173,11 @@ const bool registered = [] {
     Harness::registerCommand("expect-near",
                              HarnessCommand{[](const ScriptLine& l) {
                                              double d;
-                                             if (l.args.size() != 3) return std::string("usage: expect-near PATH PATH METRES");
-                                             if (!parseNumber(l.args[2], d))
+                                             if (l.args.size() != 3)
+                                                 return std::string(
+                                                     "usage: expect-near PATH PATH METRES (quote a path with spaces: "
+                                                     "\"Levels/Police Level 6/Marker 1\")");
+                                             if (!parsePositive(l.args[2], d))
                                                  return std::string("expect-near: the distance must be a positive number");
                                              return std::string();
                                          },

@@ -23,17 +23,6 @@ namespace app {
 
 namespace {
 
-// Everything before the last `trailing` arguments (paths may hold spaces).
-std::string leadingPart(const ScriptLine& line, std::size_t trailing) {
-    std::string rest = line.rest;
-    for (std::size_t i = 0; i < trailing; ++i) {
-        const auto space = rest.find_last_of(' ');
-        rest = space == std::string::npos ? "" : rest.substr(0, space);
-        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-    }
-    return rest;
-}
-
 // "ui/click ×2, sfx/pickup" — what did play, for a failure message.
 std::string playedSummary(const engine::RecordingAudioBackend& recorder) {
     std::map<std::string, int> counts;
@@ -75,9 +64,10 @@ StepResult expectSound(const ScriptLine& l, CommandContext& c) {
 
 StepResult expectCamera(const ScriptLine& l, CommandContext& c) {
     engine::Camera* active = engine::Camera::active(c.world);
+    const std::string want = *leadingPart(l, 0);
     const std::string found = active ? active->object().path() : "none";
-    if (found != l.rest) {
-        c.failure = "expected the world to be drawn by the camera on \"" + l.rest + "\", found " +
+    if (found != want) {
+        c.failure = "expected the world to be drawn by the camera on \"" + want + "\", found " +
                     (active ? "the one on \"" + found + "\"" : "no camera drawing");
         return StepResult::Failed;
     }
@@ -85,7 +75,7 @@ StepResult expectCamera(const ScriptLine& l, CommandContext& c) {
 }
 
 StepResult expectAnimator(const ScriptLine& l, CommandContext& c) {
-    const std::string path = leadingPart(l, 1);
+    const std::string path = *leadingPart(l, 1);
     const std::string& state = l.args.back();
     engine::Object* o = c.world.findByPath(path);
     engine::Animator* animator = o ? o->getComponent<engine::Animator>() : nullptr;
@@ -113,12 +103,13 @@ const bool registered = [] {
                                     },
                                     expectSound});
     Harness::registerCommand("expect-camera", HarnessCommand{[](const ScriptLine& l) -> std::string {
-                                                              return l.rest.empty() ? "usage: expect-camera PATH|none" : "";
+                                                              return checkLeading(l, 0, "usage: expect-camera PATH|none");
                                                           },
                                                           expectCamera});
     Harness::registerCommand("expect-animator", HarnessCommand{[](const ScriptLine& l) -> std::string {
-                                                                return l.args.size() >= 2 ? ""
-                                                                                          : "usage: expect-animator PATH STATE";
+                                                                return l.args.size() >= 2
+                                                                           ? checkLeading(l, 1, "usage: expect-animator PATH STATE")
+                                                                           : "usage: expect-animator PATH STATE";
                                                             },
                                                             expectAnimator});
     return true;

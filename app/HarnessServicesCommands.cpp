@@ -100,7 +100,7 @@ StepResult expectJournal(const ScriptLine& l, CommandContext& c, bool requests) 
     auto* journal = c.world.service<svc::ServiceJournal>();
     if (!journal) return missingServices(c);
     const std::string& service = l.args[0];
-    const std::string text = l.rest.substr(l.rest.find(' ') + 1);
+    const std::string text = *textFrom(l, 1);
     const auto seen = requests ? journal->requests(service) : journal->events(service);
     for (const auto& s : seen)
         if (s == text) return StepResult::Done;

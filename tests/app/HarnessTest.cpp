@@ -102,7 +102,7 @@ TEST(HarnessScript, ChecksPassAndFailOnWhatTheGameDid) {
     EXPECT_EQ(runScript(world, *log,
                         "expect-setting Level == 4\nexpect-setting Level > 3\nexpect-setting MusicVolume == 0.7\n"
                         "expect-setting Coins == 0\nexpect-log Consent Done\nexpect-active Canvas false\n"
-                        "expect-scene \"\"\n"),
+                        "expect-scene MainScene\n"),
               1)
         << "only the scene check fails (no scene was loaded)";
     EXPECT_EQ(runScript(world, *log, "expect-setting Level != 4\nexpect-log Consent\nexpect-active Nowhere true\n"), 3);
