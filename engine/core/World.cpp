@@ -697,6 +697,8 @@ void World::finishRoutine(std::uint32_t slot) {
 }
 
 void World::stopRoutine(RoutineRef routine) {
+    // An empty reference names no routine; free slots also read generation 0.
+    if (!routine) return;
     if (routine.slot >= m_routineSlots.size() || m_routineSlots[routine.slot].generation != routine.generation) return;
     RoutineSlot& s = m_routineSlots[routine.slot];
     // A running coroutine cannot be destroyed under its own feet; it ends when it next suspends.

@@ -243,6 +243,11 @@ def canvas_children():
         {"id": "skipcut", "name": "SkipButton", "active": False,
          "components": [rect((1, 1), (1, 1), (-140, -60), (220, 90)), image("#444444"), {"type": "Button"}],
          "children": [{"name": "Label", "components": [full(), text("SKIP", 36)]}]},
+        # The cutscenes' caption, typed in letter by letter along the bottom of the screen.
+        {"id": "cutpanel", "name": "CutscenePanel", "active": False,
+         "components": [rect((0.5, 0), (0.5, 0), (0, 150), (1500, 200)), image([0, 0, 0, 0.65])],
+         "children": [{"id": "cuttext", "name": "Caption",
+                       "components": [rect((0, 0), (1, 1), size=(-80, -40)), text("", 44, align="MiddleLeft")]}]},
     ]
 
 

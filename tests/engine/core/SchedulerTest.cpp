@@ -234,4 +234,19 @@ TEST(Routines, CannotStartOnAnInactiveObject) {
     EXPECT_TRUE(capture->containsText("is inactive"));
 }
 
+TEST(Routines, StoppingAnEmptyReferenceStopsNothing) {
+    World world;
+    auto& s = world.createObject("S").addComponent<Sequencer>();
+    world.step(kFrame);
+    // A routine that has ended leaves its slot free; a component still holding an
+    // empty reference must not "stop" that free slot.
+    s.startRoutine(s.everyFrame(1));
+    for (int i = 0; i < 2; ++i) world.step(kFrame);
+    s.stopRoutine(engine::RoutineRef{});
+    s.startRoutine(s.everyFrame(3));
+    s.stopRoutine(engine::RoutineRef{});
+    for (int i = 0; i < 4; ++i) world.step(kFrame);
+    EXPECT_EQ(s.steps.size(), 4u);
+}
+
 }  // namespace
