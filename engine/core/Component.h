@@ -43,6 +43,10 @@ public:
 
     template <class T>
     T* getComponent() const;
+    // The component of type T on this object, or a missing-reference error that
+    // names the object and the type (caught at the callback boundary).
+    template <class T>
+    T& require() const;  // defined in Object.h
 
     // Delayed calls on game time. By name they go through the registration
     // block; an unknown name is a logged error. They survive deactivation and

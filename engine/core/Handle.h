@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 namespace engine {
 
@@ -18,17 +20,31 @@ class MissingReference : public std::runtime_error {
 public:
     MissingReference(const void* handleAddress, const std::string& what)
         : std::runtime_error(what), m_handleAddress(handleAddress) {}
+    // The reference is set, but its object lacks a component the caller required.
+    MissingReference(const void* handleAddress, const std::string& what, std::string objectPath,
+                     std::string lackedComponent)
+        : std::runtime_error(what),
+          m_handleAddress(handleAddress),
+          m_objectPath(std::move(objectPath)),
+          m_lackedComponent(std::move(lackedComponent)) {}
     // Address of the handle that was used; lets the world name the field it belongs to.
     const void* handleAddress() const { return m_handleAddress; }
+    // Empty when the reference itself was unset.
+    const std::string& objectPath() const { return m_objectPath; }
+    const std::string& lackedComponent() const { return m_lackedComponent; }
 
 private:
     const void* m_handleAddress;
+    std::string m_objectPath;
+    std::string m_lackedComponent;
 };
 
 namespace handles {
 Object* resolveObject(std::uint32_t index, std::uint32_t generation);
 Component* resolveComponent(std::uint32_t index, std::uint32_t generation);
 [[noreturn]] void throwMissing(const void* handle, const char* kind);
+// `object` has no component of `type`; `handle` is the reference it was reached through, or null.
+[[noreturn]] void throwLacking(const void* handle, const Object& object, const std::type_info& type);
 }  // namespace handles
 
 class ObjectRef {
@@ -40,6 +56,10 @@ public:
 
     Object* get() const { return m_generation ? handles::resolveObject(m_index, m_generation) : nullptr; }
     Object* operator->() const { return &deref(); }
+    // The object's component of type C; a missing-reference error naming this
+    // reference's field when the reference is unset or the object has none.
+    template <class C>
+    C& require() const;  // defined in Object.h
     Object& operator*() const { return deref(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
@@ -77,6 +97,9 @@ public:
     }
     T* operator->() const { return &deref(); }
     T& operator*() const { return deref(); }
+    // A component of type C on the referenced component's object, checked as ObjectRef::require is.
+    template <class C>
+    C& require() const;  // defined in Object.h
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const Ref& other) const { return m_index == other.m_index && m_generation == other.m_generation; }

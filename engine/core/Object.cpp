@@ -20,6 +20,11 @@ std::string Object::path() const {
     return out;
 }
 
+Object& Object::requireChild(std::size_t index) const {
+    if (Transform* child = m_transform.child(index)) return child->object();
+    throw MissingReference(nullptr, "\"" + path() + "\" has no child " + std::to_string(index));
+}
+
 Component& Object::attach(std::unique_ptr<Component> component, const TypeInfo* type) {
     Component& c = *component;
     m_components.push_back(std::move(component));

@@ -42,6 +42,8 @@ public:
 
     // "Root/Child/Leaf" from the top of its hierarchy.
     std::string path() const;
+    // The child at `index`, or a missing-reference error naming this object and the index.
+    Object& requireChild(std::size_t index) const;
     bool isDestroyed() const { return m_destroyQueued; }
 
     template <class T, class... Args>
@@ -49,6 +51,10 @@ public:
     Component& addComponent(const TypeInfo& type);
     template <class T>
     T* getComponent() const;
+    // The component of type T, or a missing-reference error naming this object
+    // and the type it lacked (caught and logged at the callback boundary).
+    template <class T>
+    T& require() const;
     template <class T>
     std::vector<T*> getComponents() const;
     template <class T>
@@ -101,6 +107,32 @@ T* Object::getComponent() const {
         if (!c->isDestroyed())
             if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     return nullptr;
+}
+
+template <class T>
+T& Object::require() const {
+    if (T* found = getComponent<T>()) return *found;
+    handles::throwLacking(nullptr, *this, typeid(T));
+}
+
+template <class T>
+T& Component::require() const {
+    return m_object->require<T>();
+}
+
+template <class C>
+C& ObjectRef::require() const {
+    Object& target = deref();
+    if (C* found = target.getComponent<C>()) return *found;
+    handles::throwLacking(this, target, typeid(C));
+}
+
+template <class T>
+template <class C>
+C& Ref<T>::require() const {
+    Object& target = static_cast<const Component&>(deref()).object();
+    if (C* found = target.getComponent<C>()) return *found;
+    handles::throwLacking(this, target, typeid(C));
 }
 
 template <class T>

@@ -5,10 +5,15 @@
 // calls by name.
 //
 //   VELMORRA_REGISTER(Smart_Checkpoint) {
-//       type.order(0);
-//       type.field("NextParticle", &Smart_Checkpoint::NextParticle);
-//       type.method("AfterFade", &Smart_Checkpoint::AfterFade);
+//       type.order(game::order::kLevelController);
+//       VELMORRA_FIELD(NextParticle);          // scene key "NextParticle"
+//       type.field("next", &Smart_Checkpoint::NextParticle);  // a scene key of its own
+//       VELMORRA_METHOD(AfterFade);
 //   }
+//
+// VELMORRA_FIELD and VELMORRA_METHOD take the member once and use its name as
+// the scene key; the explicit form is for the few whose key differs and for
+// overloaded methods.
 
 #include <functional>
 #include <memory>
@@ -116,6 +121,7 @@ struct FieldCodec;  // specialised in FieldCodecs.h for every kind a field may h
 template <class T>
 class TypeBuilder {
 public:
+    using Class = T;
     explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
 
     TypeBuilder& order(int executionOrder) {
@@ -188,3 +194,7 @@ public:
     [[maybe_unused]] static const ::engine::TypeRegistrar<Type> velmorraRegistrar_##Type(#Type,          \
                                                                                        &velmorraDescribe_##Type); \
     static void velmorraDescribe_##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)
+
+// Inside a registration block: a field or method whose scene key is the member's name.
+#define VELMORRA_FIELD(member) type.field(#member, &std::remove_reference_t<decltype(type)>::Class::member)
+#define VELMORRA_METHOD(member) type.method(#member, &std::remove_reference_t<decltype(type)>::Class::member)

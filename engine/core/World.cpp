@@ -33,6 +33,10 @@ Component* resolveComponent(std::uint32_t index, std::uint32_t generation) {
 void throwMissing(const void* handle, const char* kind) {
     throw MissingReference(handle, std::string("the ") + kind + " reference is not set");
 }
+void throwLacking(const void* handle, const Object& object, const std::type_info& type) {
+    const std::string lacked = cppTypeLabel(type);
+    throw MissingReference(handle, "\"" + object.path() + "\" has no " + lacked, object.path(), lacked);
+}
 }  // namespace handles
 
 ObjectRef::ObjectRef(const Object* object) {
@@ -1030,28 +1034,38 @@ void World::replaceScene(SceneBuild& build) {
 // ---------------------------------------------------------------------------
 // Error reports
 
-void World::reportMissingReference(Component* component, const char* hook, const MissingReference& error) {
+namespace {
+// "(Type.hook on "path")", or for a listener "(Type on "path", listening to Source.hook on "path")".
+std::string callbackContext(const Component* component, const char* hook, const Component* source) {
+    if (!component) return {};
+    if (!source) return " (" + component->typeName() + "." + hook + " on \"" + component->object().path() + "\")";
+    return " (" + component->typeName() + " on \"" + component->object().path() + "\", listening to " +
+           source->typeName() + "." + hook + " on \"" + source->object().path() + "\")";
+}
+}  // namespace
+
+void World::reportMissingReference(Component* component, const char* hook, const Component* source,
+                                   const MissingReference& error) {
     std::string field;
     if (component) {
         const void* address = error.handleAddress();
         component->type().forEachField([&](const TypeInfo& declaredBy, const FieldInfo& info) {
             std::string where;
-            if (field.empty() && info.locate && info.locate(declaredBy.selfConst(component), address, where))
+            if (address && field.empty() && info.locate && info.locate(declaredBy.selfConst(component), address, where))
                 field = info.name + where;
         });
     }
     std::string message = "MissingReference: ";
-    message += field.empty() ? std::string(error.what()) : "field \"" + field + "\" is not set";
-    if (component)
-        message += " (" + component->typeName() + "." + hook + " on \"" + component->object().path() + "\")";
+    if (field.empty()) message += error.what();
+    else if (error.lackedComponent().empty()) message += "field \"" + field + "\" is not set";
+    else
+        message += "field \"" + field + "\" (\"" + error.objectPath() + "\") has no " + error.lackedComponent();
+    message += callbackContext(component, hook, source);
     Log::error(message);
 }
 
-void World::reportError(Component* component, const char* hook, const std::string& what) {
-    std::string message = "error: " + what;
-    if (component)
-        message += " (" + component->typeName() + "." + hook + " on \"" + component->object().path() + "\")";
-    Log::error(message);
+void World::reportError(Component* component, const char* hook, const Component* source, const std::string& what) {
+    Log::error("error: " + what + callbackContext(component, hook, source));
 }
 
 SceneLoadOperation::SceneLoadOperation(std::string sceneName) : m_sceneName(std::move(sceneName)) {}

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/AssetRegistry.h"
@@ -151,16 +152,23 @@ public:
     // and the field, and the frame carries on.
     template <class F>
     void guarded(Component* component, const char* hook, F&& callback) {
+        guarded(component, hook, nullptr, std::forward<F>(callback));
+    }
+    // The same for a listener that `component` registered on an event of
+    // `source` (a button's click): the report names the listening component
+    // first, then the event it was listening to.
+    template <class F>
+    void guarded(Component* component, const char* hook, const Component* source, F&& callback) {
         Component* previous = m_currentComponent;
         m_currentComponent = component;
         try {
             callback();
         } catch (const MissingReference& e) {
-            reportMissingReference(component, hook, e);
+            reportMissingReference(component, hook, source, e);
         } catch (const std::exception& e) {
-            reportError(component, hook, e.what());
+            reportError(component, hook, source, e.what());
         } catch (...) {
-            reportError(component, hook, "an unknown error");
+            reportError(component, hook, source, "an unknown error");
         }
         m_currentComponent = previous;
     }
@@ -267,8 +275,9 @@ private:
     bool resumeRoutine(std::uint32_t slot, std::uint32_t generation);
     void finishRoutine(std::uint32_t slot);
 
-    void reportMissingReference(Component* component, const char* hook, const MissingReference& error);
-    void reportError(Component* component, const char* hook, const std::string& what);
+    void reportMissingReference(Component* component, const char* hook, const Component* source,
+                                const MissingReference& error);
+    void reportError(Component* component, const char* hook, const Component* source, const std::string& what);
 
     World* m_previousCurrent = nullptr;
     Time m_time;

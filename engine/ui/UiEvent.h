@@ -6,6 +6,11 @@
 //     ([{"target": "@menu:Menu", "method": "Open", "arg": 2}]), kept when the
 //     element is cloned;
 //   - listeners added by code (addListener), which a clone does not copy.
+//     A code listener may be added on behalf of a component: an error inside
+//     it is reported as that component's, and it is no longer called once the
+//     component is destroyed.
+//
+//   ActionButton->OnClick.addListener(*this, [self = Ref<Checkpoint>(this)] { self->Task(); });
 // removeAllListeners() drops the ones added by code; the scene-bound ones
 // stay until clearSceneListeners(). Every listener runs inside the world's
 // error boundary, so one that fails does not stop the others.
@@ -43,7 +48,13 @@ public:
 
     ListenerId addListener(Listener listener) {
         const ListenerId id = ++m_nextId;
-        m_listeners.push_back({id, std::move(listener)});
+        m_listeners.push_back({id, std::move(listener), {}, false});
+        return id;
+    }
+    ListenerId addListener(const Component& owner, Listener listener) {
+        dropListenersOfGoneOwners();
+        const ListenerId id = ++m_nextId;
+        m_listeners.push_back({id, std::move(listener), Ref<Component>(&owner), true});
         return id;
     }
     // False when no listener has that id (already removed, or never added here).
@@ -57,14 +68,24 @@ public:
         return false;
     }
     void removeAllListeners() { m_listeners.clear(); }
+    bool hasListener(ListenerId id) const {
+        for (const auto& entry : m_listeners)
+            if (entry.id == id) return entry.callable();
+        return false;
+    }
 
     std::vector<MethodBinding>& sceneListeners() { return m_bound; }
     const std::vector<MethodBinding>& sceneListeners() const { return m_bound; }
     void addSceneListener(MethodBinding binding) { m_bound.push_back(std::move(binding)); }
     void clearSceneListeners() { m_bound.clear(); }
 
-    std::size_t codeListenerCount() const { return m_listeners.size(); }
-    std::size_t listenerCount() const { return m_listeners.size() + m_bound.size(); }
+    // Listeners whose owner is gone are not counted: they will never be called again.
+    std::size_t codeListenerCount() const {
+        std::size_t count = 0;
+        for (const auto& entry : m_listeners) count += entry.callable() ? 1 : 0;
+        return count;
+    }
+    std::size_t listenerCount() const { return codeListenerCount() + m_bound.size(); }
 
     // Calls every listener. `owner` and `hook` name the element in error reports.
     // Listeners added or removed while it runs take effect from the next call.
@@ -74,8 +95,16 @@ public:
         for (const MethodBinding& binding : bound) invokeBound(binding, args...);
         for (const auto& entry : listeners) {
             if (!entry.listener) continue;
-            if (owner) owner->world().guarded(owner, hook, [&] { entry.listener(args...); });
-            else if (World* world = World::current()) world->guarded(nullptr, hook, [&] { entry.listener(args...); });
+            if (entry.owned) {
+                // Looked up at each call: an earlier listener may have destroyed the owner.
+                Component* listening = entry.owner.get();
+                if (!listening || listening->isDestroyed()) continue;
+                listening->world().guarded(listening, hook, owner, [&] { entry.listener(args...); });
+            } else if (owner) {
+                owner->world().guarded(owner, hook, [&] { entry.listener(args...); });
+            } else if (World* world = World::current()) {
+                world->guarded(nullptr, hook, [&] { entry.listener(args...); });
+            }
         }
     }
 
@@ -83,7 +112,19 @@ private:
     struct Entry {
         ListenerId id;
         Listener listener;
+        Ref<Component> owner;  // the component it was added on behalf of
+        bool owned;
+        bool callable() const {
+            if (!listener) return false;
+            if (!owned) return true;
+            const Component* listening = owner.get();
+            return listening && !listening->isDestroyed();
+        }
     };
+
+    void dropListenersOfGoneOwners() {
+        std::erase_if(m_listeners, [](const Entry& entry) { return entry.owned && !entry.owner.get(); });
+    }
 
     static void invokeBound(const MethodBinding& binding) { binding.invoke(); }
     template <class A>

@@ -7,6 +7,7 @@
 #include "engine/services/ServicesConfig.h"
 #include "game/ads/AdsConsentController.h"
 #include "game/ads/OwnedCallback.h"
+#include "game/core/ExecutionOrder.h"
 
 namespace game {
 
@@ -493,7 +494,7 @@ void AdManagement::onShowComplete(const std::string&, svc::ShowCompletionState) 
 using game::AdManagement;
 VELMORRA_REGISTER(AdManagement) {
     // Starts before the boot scene's GameLoad asks it for the boot flow.
-    type.order(-100);
+    type.order(game::order::kAdManager);
     type.field("enableTestMode", &AdManagement::enableTestMode);
     type.field("_consentController", &AdManagement::_consentController);
     type.method("ShowInterstitial", &AdManagement::ShowInterstitial);

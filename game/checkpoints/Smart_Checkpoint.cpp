@@ -8,8 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelCompletion.h"
 #include "game/core/PlayerCar.h"
-#include "game/core/TriggerScript.h"
 #include "game/player/PlayerAnimationC.h"
 
 namespace game {
@@ -27,30 +27,15 @@ void Smart_Checkpoint::onStart() { Instance = this; }
 void Smart_Checkpoint::onTriggerEnter(const engine::Contact& other) {
     if (!other.compareTag("Player")) return;
     Player = other.object;
-    if (!ActionButton) {
-        CheckPointTask();
-        return;
-    }
-    ActionButton->object().setActive(true);
-    // Standing in the volume offers one binding; coming back does not stack a second one.
-    if (!m_bound) {
-        engine::Ref<Smart_Checkpoint> self = this;
-        m_binding = ActionButton->OnClick.addListener([self] { self->CheckPointTask(); });
-        m_bound = true;
-    }
+    if (!m_offer.offer(*this, ActionButton, &Smart_Checkpoint::CheckPointTask)) CheckPointTask();
 }
 
 void Smart_Checkpoint::onTriggerExit(const engine::Contact& other) {
-    if (!other.compareTag("Player") || !ActionButton) return;
-    ActionButton->object().setActive(false);
-    if (m_bound) {
-        ActionButton->OnClick.removeListener(m_binding);
-        m_bound = false;
-    }
+    if (other.compareTag("Player")) m_offer.withdraw(ActionButton, OnWithdraw::Unbind);
 }
 
-engine::Animator* Smart_Checkpoint::modelAnimator() const {
-    return Player->getComponent<PlayerAnimationC>()->mainModel->getComponent<engine::Animator>();
+engine::Animator& Smart_Checkpoint::modelAnimator() const {
+    return Player.require<PlayerAnimationC>().mainModel.require<engine::Animator>();
 }
 
 void Smart_Checkpoint::playOnController(const engine::AudioClipAsset& sound) const {
@@ -70,8 +55,8 @@ void Smart_Checkpoint::CheckPointTask() {
     if (Canvas) Canvas->setActive(false);
     if (ActionButton) ActionButton->object().setActive(false);
     if (ActionSound) playOnController(ActionSound);
-    if (holdwalkdoublearm_player) modelAnimator()->setBool("holdwalk", true);
-    if (holdwalkfalse) holdwalkstop_obj->getComponent<engine::Animator>()->setBool("holdwalk", false);
+    if (holdwalkdoublearm_player) modelAnimator().setBool("holdwalk", true);
+    if (holdwalkfalse) holdwalkstop_obj.require<engine::Animator>().setBool("holdwalk", false);
     if (lookatcam) {
         GameManager::Instance->ImageFade();
         startRoutine(stillShot());
@@ -81,15 +66,15 @@ void Smart_Checkpoint::CheckPointTask() {
     } else {
         invoke("ItemChange", 0.3f);
         invoke("checkpoint_status", 0.3f);
-        if (animation) modelAnimator()->play(animation_name);
+        if (animation) modelAnimator().play(animation_name);
     }
     if (openspikes) invoke("task_function", open_time);
 }
 
 engine::Routine Smart_Checkpoint::stillShot() {
     co_await engine::waitSeconds(1.2f);
-    if (holdwalk) modelAnimator()->setBool("holdsinglwarm", true);
-    if (animation) modelAnimator()->play(animation_name);
+    if (holdwalk) modelAnimator().setBool("holdsinglwarm", true);
+    if (animation) modelAnimator().play(animation_name);
     if (setpositionandrotation) {
         Player->transform().setPosition(spawnpoint->transform().position());
         Player->transform().setRotation(spawnpoint->transform().rotation());
@@ -133,7 +118,7 @@ void Smart_Checkpoint::checkpoint_status() {
     } else if (success_wait) {
         invoke("comp", 2.0f);
     } else {
-        GameManager::Instance->object().getComponent<TriggerScript>()->StayinParking();
+        completeLevel(*this);
         world().destroy(object());
     }
 }
@@ -145,7 +130,7 @@ void Smart_Checkpoint::showcanvas() {
 
 void Smart_Checkpoint::task_function() { spikes->setActive(true); }
 
-void Smart_Checkpoint::comp() { GameManager::Instance->object().getComponent<TriggerScript>()->StayinParking(); }
+void Smart_Checkpoint::comp() { completeLevel(*this); }
 
 void Smart_Checkpoint::audio() { playOnController(clip); }
 
@@ -153,46 +138,48 @@ void Smart_Checkpoint::audio() { playOnController(clip); }
 
 using game::Smart_Checkpoint;
 VELMORRA_REGISTER(Smart_Checkpoint) {
-    type.field("NextParticle", &Smart_Checkpoint::NextParticle);
-    type.field("Player", &Smart_Checkpoint::Player);
-    type.field("OnItems", &Smart_Checkpoint::OnItems);
-    type.field("OffItems", &Smart_Checkpoint::OffItems);
-    type.field("Canvas", &Smart_Checkpoint::Canvas);
-    type.field("ActionButton", &Smart_Checkpoint::ActionButton);
-    type.field("ActionSound", &Smart_Checkpoint::ActionSound);
-    type.field("lookatcam", &Smart_Checkpoint::lookatcam);
-    type.field("Maincamera", &Smart_Checkpoint::Maincamera);
-    type.field("Stillcam", &Smart_Checkpoint::Stillcam);
-    type.field("time", &Smart_Checkpoint::time);
-    type.field("ofobject_imidiaitely", &Smart_Checkpoint::ofobject_imidiaitely);
-    type.field("setpositionandrotation", &Smart_Checkpoint::setpositionandrotation);
-    type.field("spawnpoint", &Smart_Checkpoint::spawnpoint);
-    type.field("endontime", &Smart_Checkpoint::endontime);
-    type.field("endtime", &Smart_Checkpoint::endtime);
-    type.field("endonbutton", &Smart_Checkpoint::endonbutton);
-    type.field("changepositiom", &Smart_Checkpoint::changepositiom);
-    type.field("spawnposition", &Smart_Checkpoint::spawnposition);
-    type.field("animation", &Smart_Checkpoint::animation);
-    type.field("animation_name", &Smart_Checkpoint::animation_name);
-    type.field("holdwalk", &Smart_Checkpoint::holdwalk);
-    type.field("holdwalkfalse", &Smart_Checkpoint::holdwalkfalse);
-    type.field("holdwalkdoublearm_player", &Smart_Checkpoint::holdwalkdoublearm_player);
-    type.field("holdwalkstop_obj", &Smart_Checkpoint::holdwalkstop_obj);
-    type.field("openspikes", &Smart_Checkpoint::openspikes);
-    type.field("open_time", &Smart_Checkpoint::open_time);
-    type.field("spikes", &Smart_Checkpoint::spikes);
-    type.field("enable_end", &Smart_Checkpoint::enable_end);
-    type.field("enables", &Smart_Checkpoint::enables);
-    type.field("disable_end", &Smart_Checkpoint::disable_end);
-    type.field("disables", &Smart_Checkpoint::disables);
-    type.field("success_wait", &Smart_Checkpoint::success_wait);
-    type.field("sound", &Smart_Checkpoint::sound);
-    type.field("clip", &Smart_Checkpoint::clip);
-    type.field("stime", &Smart_Checkpoint::stime);
-    for (auto [name, method] : std::initializer_list<std::pair<const char*, void (Smart_Checkpoint::*)()>>{
-             {"CheckPointTask", &Smart_Checkpoint::CheckPointTask}, {"ItemChange", &Smart_Checkpoint::ItemChange},
-             {"camerachange", &Smart_Checkpoint::camerachange}, {"checkpoint_status", &Smart_Checkpoint::checkpoint_status},
-             {"showcanvas", &Smart_Checkpoint::showcanvas}, {"task_function", &Smart_Checkpoint::task_function},
-             {"comp", &Smart_Checkpoint::comp}, {"audio", &Smart_Checkpoint::audio}})
-        type.method(name, method);
+    VELMORRA_FIELD(NextParticle);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(OnItems);
+    VELMORRA_FIELD(OffItems);
+    VELMORRA_FIELD(Canvas);
+    VELMORRA_FIELD(ActionButton);
+    VELMORRA_FIELD(ActionSound);
+    VELMORRA_FIELD(lookatcam);
+    VELMORRA_FIELD(Maincamera);
+    VELMORRA_FIELD(Stillcam);
+    VELMORRA_FIELD(time);
+    VELMORRA_FIELD(ofobject_imidiaitely);
+    VELMORRA_FIELD(setpositionandrotation);
+    VELMORRA_FIELD(spawnpoint);
+    VELMORRA_FIELD(endontime);
+    VELMORRA_FIELD(endtime);
+    VELMORRA_FIELD(endonbutton);
+    VELMORRA_FIELD(changepositiom);
+    VELMORRA_FIELD(spawnposition);
+    VELMORRA_FIELD(animation);
+    VELMORRA_FIELD(animation_name);
+    VELMORRA_FIELD(holdwalk);
+    VELMORRA_FIELD(holdwalkfalse);
+    VELMORRA_FIELD(holdwalkdoublearm_player);
+    VELMORRA_FIELD(holdwalkstop_obj);
+    VELMORRA_FIELD(openspikes);
+    VELMORRA_FIELD(open_time);
+    VELMORRA_FIELD(spikes);
+    VELMORRA_FIELD(enable_end);
+    VELMORRA_FIELD(enables);
+    VELMORRA_FIELD(disable_end);
+    VELMORRA_FIELD(disables);
+    VELMORRA_FIELD(success_wait);
+    VELMORRA_FIELD(sound);
+    VELMORRA_FIELD(clip);
+    VELMORRA_FIELD(stime);
+    VELMORRA_METHOD(CheckPointTask);
+    VELMORRA_METHOD(ItemChange);
+    VELMORRA_METHOD(camerachange);
+    VELMORRA_METHOD(checkpoint_status);
+    VELMORRA_METHOD(showcanvas);
+    VELMORRA_METHOD(task_function);
+    VELMORRA_METHOD(comp);
+    VELMORRA_METHOD(audio);
 }

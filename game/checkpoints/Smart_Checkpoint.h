@@ -12,7 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiEvent.h"
+#include "game/core/ActionButtonOffer.h"
 
 namespace engine {
 class Animator;
@@ -77,12 +77,11 @@ public:
 private:
     engine::Routine stillShot();
     engine::Routine changePosition();
-    engine::Animator* modelAnimator() const;
+    engine::Animator& modelAnimator() const;
     void playOnController(const engine::AudioClipAsset& sound) const;
 
-    // The action button's binding to CheckPointTask while the player stands here.
-    engine::UiEvent<>::ListenerId m_binding = 0;
-    bool m_bound = false;
+    // The action button, bound to CheckPointTask while the player stands here.
+    ActionButtonOffer m_offer;
 };
 
 }  // namespace game

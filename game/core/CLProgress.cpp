@@ -19,4 +19,4 @@ void CLProgress::UpdateLevel(const std::string& key, int currentLevel) {
 }  // namespace game
 
 using game::CLProgress;
-VELMORRA_REGISTER(CLProgress) { type.field("PU", &CLProgress::PU); }
+VELMORRA_REGISTER(CLProgress) { VELMORRA_FIELD(PU); }

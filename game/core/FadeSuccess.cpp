@@ -20,7 +20,7 @@ void FadeSuccess::OnFadeImage() { FadeSuccessImage->object().setActive(true); }
 
 using game::FadeSuccess;
 VELMORRA_REGISTER(FadeSuccess) {
-    type.field("GM", &FadeSuccess::GM);
-    type.field("FadeSuccessImage", &FadeSuccess::FadeSuccessImage);
-    type.method("OnFadeImage", &FadeSuccess::OnFadeImage);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(FadeSuccessImage);
+    VELMORRA_METHOD(OnFadeImage);
 }

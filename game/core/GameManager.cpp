@@ -15,6 +15,7 @@
 #include "game/ads/AdLoad.h"
 #include "game/ads/AdManagement.h"
 #include "game/core/CLProgress.h"
+#include "game/core/ExecutionOrder.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/core/PlayerCar.h"
 #include "game/core/PlayerActive.h"
@@ -84,10 +85,10 @@ void GameManager::onStart() {
         active->PlayerModels[static_cast<std::size_t>(model)]->setActive(true);
         active->ChangeModel(model);
     }
-    if (ID == 7) Player->getComponent<PlayerAnimationC>()->Not_run = false;
+    if (ID == 7) Player.require<PlayerAnimationC>().Not_run = false;
 
     successvalue = 0;
-    if (ID < CurrentModeProgress() || ID == 14) SkipLevelBtn->setActive(false);
+    if (ID < CurrentModeProgress() || ID == kLastLevel) SkipLevelBtn->setActive(false);
 }
 
 void GameManager::onUpdate() {
@@ -149,7 +150,7 @@ void GameManager::HideTopButtons() {
 
 void GameManager::ShowTopButtons() {
     for (auto& button : TopButtons) setActive(button, true);
-    if (ID != 14 && ID >= CurrentModeProgress()) SkipLevelBtn->setActive(true);
+    if (ID != kLastLevel && ID >= CurrentModeProgress()) SkipLevelBtn->setActive(true);
 }
 
 void GameManager::HideCanvas() {
@@ -165,9 +166,9 @@ void GameManager::ShowCanvas() {
         Joystick->setActive(true);
         if (ID != 0) {
             ControlButtons.at(0)->setActive(true);
-            if (ID == 14) return;
+            if (ID == kLastLevel) return;
         }
-    } else if (ID == 14) {
+    } else if (ID == kLastLevel) {
         return;
     }
     if (ID >= CurrentModeProgress()) SkipLevelBtn->setActive(true);
@@ -180,10 +181,10 @@ void GameManager::ImageFade() { startRoutine(fadeSequence()); }
 
 engine::Routine GameManager::fadeSequence() {
     setActive(FadeCutSceneImage, true);
-    auto* group = FadeCutSceneImage->object().getComponent<engine::CanvasGroup>();
-    group->setAlpha(0.0f);
+    auto& group = FadeCutSceneImage.require<engine::CanvasGroup>();
+    group.setAlpha(0.0f);
     for (int i = 0; i < 21; ++i) {
-        group->setAlpha(group->alpha() + 0.05f);
+        group.setAlpha(group.alpha() + 0.05f);
         co_await engine::waitSeconds(0.005f);
     }
     co_await engine::waitSeconds(1.0f);
@@ -192,10 +193,10 @@ engine::Routine GameManager::fadeSequence() {
 
 engine::Routine GameManager::fadeOutSequence() {
     setActive(FadeCutSceneImage, true);
-    auto* group = FadeCutSceneImage->object().getComponent<engine::CanvasGroup>();
-    group->setAlpha(1.0f);
+    auto& group = FadeCutSceneImage.require<engine::CanvasGroup>();
+    group.setAlpha(1.0f);
     for (int i = 0; i < 21; ++i) {
-        group->setAlpha(group->alpha() - 0.05f);
+        group.setAlpha(group.alpha() - 0.05f);
         co_await engine::waitSeconds(0.005f);
     }
     setActive(FadeCutSceneImage, false);
@@ -205,12 +206,12 @@ void GameManager::FadeImageOn() { setActive(FadeImage, true); }
 void GameManager::FadeImageFalse() { setActive(FadeImage, false); }
 
 void GameManager::FreezPlayerCar() {
-    PlayerVehicle->getComponent<engine::Rigidbody>()->Drag = 8.0f;
+    PlayerVehicle.require<engine::Rigidbody>().Drag = 8.0f;
     setCarThrottle(*PlayerVehicle, 0.0f);
 }
 
 void GameManager::UnFreezPlayerCar() {
-    PlayerVehicle->getComponent<engine::Rigidbody>()->Drag = 0.0f;
+    PlayerVehicle.require<engine::Rigidbody>().Drag = 0.0f;
     setCarThrottle(*PlayerVehicle, 1.0f);
 }
 
@@ -242,7 +243,7 @@ void GameManager::ShowInfoBoxCar() {
     setActive(CutSceneCam, false);
     setActive(InfoBox, true);
     setActive(popupback, true);
-    MiniMap->object().getComponent<engine::MinimapController>()->setTarget(PlayerVehicle);
+    MiniMap.require<engine::MinimapController>().setTarget(PlayerVehicle);
 }
 
 void GameManager::HideInfoBox() {
@@ -275,21 +276,19 @@ void GameManager::ChnagePoliceSiren() {
 
 void GameManager::OnSuccessCam() {
     setActive(MiniMap, false);
-    auto* active = object().getComponent<PlayerActive>();
-    active->activeplayer->transform().child(0)->object().setActive(true);
+    require<PlayerActive>().activeplayer->requireChild(0).setActive(true);
     setActive(MainCamera, false);
     HideCanvas();
 }
 
 void GameManager::OffSuccessCam() {
-    auto* active = object().getComponent<PlayerActive>();
-    active->activeplayer->transform().child(0)->object().setActive(false);
+    require<PlayerActive>().activeplayer->requireChild(0).setActive(false);
     setActive(MainCamera, true);
 }
 
 void GameManager::setcam() {
-    auto* follow = MainCamera->object().getComponent<engine::FollowCamera>();
-    follow->Yaw = follow->Target->transform().eulerAngles().y;
+    auto& follow = MainCamera.require<engine::FollowCamera>();
+    follow.Yaw = follow.Target->transform().eulerAngles().y;
 }
 
 // ---------------------------------------------------------------------------
@@ -307,7 +306,7 @@ void GameManager::LevelComplete() {
     LevelUP();
 }
 
-void GameManager::LevelUP() { object().getComponent<CLProgress>()->UpdateLevel(key, ID); }
+void GameManager::LevelUP() { require<CLProgress>().UpdateLevel(key, ID); }
 
 void GameManager::ShowSuccessBox() {
     if (successPaid) return;  // each level pays its 200 coins once
@@ -330,7 +329,7 @@ void GameManager::ShowSuccessBox() {
 void GameManager::Completepopup() {
     if (successvalue != 0) return;
     successvalue = 1;
-    if (ModeID == 1 && ID == 14) openFamilyModeAfterTheLastLevel();
+    if (ModeID == kFamilyMode && ID == kLastLevel) openFamilyModeAfterTheLastLevel();
     setActive(SuccessBox, true);
     setActive(BannerPanel, true);
     if (auto* manager = ads()) manager->ShowSuccessBanner();
@@ -369,7 +368,7 @@ void GameManager::SuccessNext() { world().loadScene("Loading"); }
 
 void GameManager::SuccessRestart() {
     ButtonClickSound();
-    object().getComponent<CLProgress>()->UpdateLevel(key, ID - 1);
+    require<CLProgress>().UpdateLevel(key, ID - 1);
     world().loadScene("Loading");
     if (auto* manager = ads()) manager->ShowInterstitial();
 }
@@ -450,93 +449,113 @@ void GameManager::showLoadingPanel(std::function<void()> onComplete) {
 using game::GameManager;
 VELMORRA_REGISTER(GameManager) {
     // The level controller starts before everything that reads its level at start.
-    type.order(-100);
-    type.field("police_toplights", &GameManager::police_toplights);
-    type.field("ID", &GameManager::ID);
-    type.field("ModeID", &GameManager::ModeID);
-    type.field("SirenValue", &GameManager::SirenValue);
-    type.field("TimeBool", &GameManager::TimeBool);
-    type.field("Levels_PoliceMode", &GameManager::Levels_PoliceMode);
-    type.field("Levels_FamilyMode", &GameManager::Levels_FamilyMode);
-    type.field("SpawnPosition_police", &GameManager::SpawnPosition_police);
-    type.field("SpawnPosition_Family", &GameManager::SpawnPosition_Family);
-    type.field("policemode_Instruction", &GameManager::policemode_Instruction);
-    type.field("Familymode_Instruction", &GameManager::Familymode_Instruction);
-    type.field("ControlButtons", &GameManager::ControlButtons);
-    type.field("CarStartPosition", &GameManager::CarStartPosition);
-    type.field("Player", &GameManager::Player);
-    type.field("PlayerVehicle", &GameManager::PlayerVehicle);
-    type.field("Joystick", &GameManager::Joystick);
-    type.field("TrackPad", &GameManager::TrackPad);
-    type.field("TriggerParticle", &GameManager::TriggerParticle);
-    type.field("Almmari", &GameManager::Almmari);
-    type.field("Oven", &GameManager::Oven);
-    type.field("MainCamera", &GameManager::MainCamera);
-    type.field("CarCamera", &GameManager::CarCamera);
-    type.field("CutSceneCam", &GameManager::CutSceneCam);
-    type.field("SuccessBox", &GameManager::SuccessBox);
-    type.field("FailedBox", &GameManager::FailedBox);
-    type.field("PauseBox", &GameManager::PauseBox);
-    type.field("RateBox", &GameManager::RateBox);
-    type.field("InfoBox", &GameManager::InfoBox);
-    type.field("SettingBox", &GameManager::SettingBox);
-    type.field("MiniMap", &GameManager::MiniMap);
-    type.field("FadeImage", &GameManager::FadeImage);
-    type.field("FadeCutSceneImage", &GameManager::FadeCutSceneImage);
-    type.field("popupback", &GameManager::popupback);
-    type.field("FinalPopup", &GameManager::FinalPopup);
-    type.field("ModecompletePopup", &GameManager::ModecompletePopup);
-    type.field("BannerPanel", &GameManager::BannerPanel);
-    type.field("Tagbar", &GameManager::Tagbar);
-    type.field("FadeWalaText", &GameManager::FadeWalaText);
-    type.field("InfoText", &GameManager::InfoText);
-    type.field("DrivingCanvas", &GameManager::DrivingCanvas);
-    type.field("ButonsCanvas", &GameManager::ButonsCanvas);
-    type.field("CarIn", &GameManager::CarIn);
-    type.field("CarOut", &GameManager::CarOut);
-    type.field("SirenButton", &GameManager::SirenButton);
-    type.field("SkipButton", &GameManager::SkipButton);
-    type.field("TopButtons", &GameManager::TopButtons);
-    type.field("ButtonSound", &GameManager::ButtonSound);
-    type.field("FailSound", &GameManager::FailSound);
-    type.field("pick", &GameManager::pick);
-    type.field("hit", &GameManager::hit);
-    type.field("sirenAudiosource", &GameManager::sirenAudiosource);
-    type.field("FootPrints_prefab", &GameManager::FootPrints_prefab);
-    type.field("redlight", &GameManager::redlight);
-    type.field("bluelight", &GameManager::bluelight);
-    type.field("POlice_car_m", &GameManager::POlice_car_m);
-    type.field("POlice_T", &GameManager::POlice_T);
-    type.field("Offduty_T", &GameManager::Offduty_T);
-    type.field("totalscoresuccess", &GameManager::totalscoresuccess);
-    type.field("PauseInfo", &GameManager::PauseInfo);
-    type.field("pu", &GameManager::pu);
-    type.field("SkipLevelBtn", &GameManager::SkipLevelBtn);
+    type.order(game::order::kLevelController);
+    VELMORRA_FIELD(police_toplights);
+    VELMORRA_FIELD(ID);
+    VELMORRA_FIELD(ModeID);
+    VELMORRA_FIELD(SirenValue);
+    VELMORRA_FIELD(TimeBool);
+    VELMORRA_FIELD(Levels_PoliceMode);
+    VELMORRA_FIELD(Levels_FamilyMode);
+    VELMORRA_FIELD(SpawnPosition_police);
+    VELMORRA_FIELD(SpawnPosition_Family);
+    VELMORRA_FIELD(policemode_Instruction);
+    VELMORRA_FIELD(Familymode_Instruction);
+    VELMORRA_FIELD(ControlButtons);
+    VELMORRA_FIELD(CarStartPosition);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(PlayerVehicle);
+    VELMORRA_FIELD(Joystick);
+    VELMORRA_FIELD(TrackPad);
+    VELMORRA_FIELD(TriggerParticle);
+    VELMORRA_FIELD(Almmari);
+    VELMORRA_FIELD(Oven);
+    VELMORRA_FIELD(MainCamera);
+    VELMORRA_FIELD(CarCamera);
+    VELMORRA_FIELD(CutSceneCam);
+    VELMORRA_FIELD(SuccessBox);
+    VELMORRA_FIELD(FailedBox);
+    VELMORRA_FIELD(PauseBox);
+    VELMORRA_FIELD(RateBox);
+    VELMORRA_FIELD(InfoBox);
+    VELMORRA_FIELD(SettingBox);
+    VELMORRA_FIELD(MiniMap);
+    VELMORRA_FIELD(FadeImage);
+    VELMORRA_FIELD(FadeCutSceneImage);
+    VELMORRA_FIELD(popupback);
+    VELMORRA_FIELD(FinalPopup);
+    VELMORRA_FIELD(ModecompletePopup);
+    VELMORRA_FIELD(BannerPanel);
+    VELMORRA_FIELD(Tagbar);
+    VELMORRA_FIELD(FadeWalaText);
+    VELMORRA_FIELD(InfoText);
+    VELMORRA_FIELD(DrivingCanvas);
+    VELMORRA_FIELD(ButonsCanvas);
+    VELMORRA_FIELD(CarIn);
+    VELMORRA_FIELD(CarOut);
+    VELMORRA_FIELD(SirenButton);
+    VELMORRA_FIELD(SkipButton);
+    VELMORRA_FIELD(TopButtons);
+    VELMORRA_FIELD(ButtonSound);
+    VELMORRA_FIELD(FailSound);
+    VELMORRA_FIELD(pick);
+    VELMORRA_FIELD(hit);
+    VELMORRA_FIELD(sirenAudiosource);
+    VELMORRA_FIELD(FootPrints_prefab);
+    VELMORRA_FIELD(redlight);
+    VELMORRA_FIELD(bluelight);
+    VELMORRA_FIELD(POlice_car_m);
+    VELMORRA_FIELD(POlice_T);
+    VELMORRA_FIELD(Offduty_T);
+    VELMORRA_FIELD(totalscoresuccess);
+    VELMORRA_FIELD(PauseInfo);
+    VELMORRA_FIELD(pu);
+    VELMORRA_FIELD(SkipLevelBtn);
 
-    for (auto [name, method] : std::initializer_list<std::pair<const char*, void (GameManager::*)()>>{
-             {"PlayerPosiTion", &GameManager::PlayerPosiTion}, {"LoadLevel", &GameManager::LoadLevel},
-             {"HideGameGUI", &GameManager::HideGameGUI},       {"ShowGameGUI", &GameManager::ShowGameGUI},
-             {"HideTopButtons", &GameManager::HideTopButtons}, {"ShowTopButtons", &GameManager::ShowTopButtons},
-             {"HideCanvas", &GameManager::HideCanvas},         {"ShowCanvas", &GameManager::ShowCanvas},
-             {"hideuper", &GameManager::hideuper},             {"showuper", &GameManager::showuper},
-             {"ImageFade", &GameManager::ImageFade},           {"FadeImageOn", &GameManager::FadeImageOn},
-             {"FadeImageFalse", &GameManager::FadeImageFalse}, {"FreezPlayerCar", &GameManager::FreezPlayerCar},
-             {"UnFreezPlayerCar", &GameManager::UnFreezPlayerCar}, {"ButtonClickSound", &GameManager::ButtonClickSound},
-             {"ShowInfoBox", &GameManager::ShowInfoBox},       {"ShowInfoBoxCar", &GameManager::ShowInfoBoxCar},
-             {"HideInfoBox", &GameManager::HideInfoBox},       {"InfoOK", &GameManager::InfoOK},
-             {"ChnagePoliceSiren", &GameManager::ChnagePoliceSiren}, {"OnSuccessCam", &GameManager::OnSuccessCam},
-             {"OffSuccessCam", &GameManager::OffSuccessCam},   {"setcam", &GameManager::setcam},
-             {"LevelComplete", &GameManager::LevelComplete},   {"LevelUP", &GameManager::LevelUP},
-             {"ShowSuccessBox", &GameManager::ShowSuccessBox}, {"Completepopup", &GameManager::Completepopup},
-             {"DelayInAd_Intersitial", &GameManager::DelayInAd_Intersitial},
-             {"ShowFailedBox", &GameManager::ShowFailedBox},   {"FailedBox1", &GameManager::FailedBox1},
-             {"SkipLevel", &GameManager::SkipLevel},           {"SuccessNext", &GameManager::SuccessNext},
-             {"SuccessRestart", &GameManager::SuccessRestart}, {"Restart", &GameManager::Restart},
-             {"Home", &GameManager::Home},                     {"modeselection", &GameManager::modeselection},
-             {"Pause", &GameManager::Pause},                   {"Resume", &GameManager::Resume},
-             {"setting_on", &GameManager::setting_on},         {"setting_off", &GameManager::setting_off},
-             {"SkipWindow", &GameManager::SkipWindow},         {"SkipYes", &GameManager::SkipYes},
-             {"SkipNO", &GameManager::SkipNO},                 {"RateUs", &GameManager::RateUs}})
-        type.method(name, method);
-    type.method("PickSound", &GameManager::PickSound);
+    VELMORRA_METHOD(PlayerPosiTion);
+    VELMORRA_METHOD(LoadLevel);
+    VELMORRA_METHOD(HideGameGUI);
+    VELMORRA_METHOD(ShowGameGUI);
+    VELMORRA_METHOD(HideTopButtons);
+    VELMORRA_METHOD(ShowTopButtons);
+    VELMORRA_METHOD(HideCanvas);
+    VELMORRA_METHOD(ShowCanvas);
+    VELMORRA_METHOD(hideuper);
+    VELMORRA_METHOD(showuper);
+    VELMORRA_METHOD(ImageFade);
+    VELMORRA_METHOD(FadeImageOn);
+    VELMORRA_METHOD(FadeImageFalse);
+    VELMORRA_METHOD(FreezPlayerCar);
+    VELMORRA_METHOD(UnFreezPlayerCar);
+    VELMORRA_METHOD(ButtonClickSound);
+    VELMORRA_METHOD(ShowInfoBox);
+    VELMORRA_METHOD(ShowInfoBoxCar);
+    VELMORRA_METHOD(HideInfoBox);
+    VELMORRA_METHOD(InfoOK);
+    VELMORRA_METHOD(ChnagePoliceSiren);
+    VELMORRA_METHOD(OnSuccessCam);
+    VELMORRA_METHOD(OffSuccessCam);
+    VELMORRA_METHOD(setcam);
+    VELMORRA_METHOD(LevelComplete);
+    VELMORRA_METHOD(LevelUP);
+    VELMORRA_METHOD(ShowSuccessBox);
+    VELMORRA_METHOD(Completepopup);
+    VELMORRA_METHOD(DelayInAd_Intersitial);
+    VELMORRA_METHOD(ShowFailedBox);
+    VELMORRA_METHOD(FailedBox1);
+    VELMORRA_METHOD(SkipLevel);
+    VELMORRA_METHOD(SuccessNext);
+    VELMORRA_METHOD(SuccessRestart);
+    VELMORRA_METHOD(Restart);
+    VELMORRA_METHOD(Home);
+    VELMORRA_METHOD(modeselection);
+    VELMORRA_METHOD(Pause);
+    VELMORRA_METHOD(Resume);
+    VELMORRA_METHOD(setting_on);
+    VELMORRA_METHOD(setting_off);
+    VELMORRA_METHOD(SkipWindow);
+    VELMORRA_METHOD(SkipYes);
+    VELMORRA_METHOD(SkipNO);
+    VELMORRA_METHOD(RateUs);
+    VELMORRA_METHOD(PickSound);
 }

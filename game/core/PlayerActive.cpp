@@ -1,6 +1,7 @@
 #include "game/core/PlayerActive.h"
 
 #include "engine/core/Object.h"
+#include "game/core/ExecutionOrder.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerAnimationC.h"
 
@@ -15,8 +16,7 @@ void PlayerActive::onStart() {
 
 void PlayerActive::ChangeModel(int val) {
     if (val < 0 || val > 3 || val >= static_cast<int>(PlayerModels.size())) return;
-    GameManager& gm = *getComponent<GameManager>();
-    gm.Player->getComponent<PlayerAnimationC>()->mainModel = PlayerModels[static_cast<std::size_t>(val)];
+    require<GameManager>().Player.require<PlayerAnimationC>().mainModel = PlayerModels[static_cast<std::size_t>(val)];
 }
 
 }  // namespace game
@@ -24,8 +24,8 @@ void PlayerActive::ChangeModel(int val) {
 using game::PlayerActive;
 VELMORRA_REGISTER(PlayerActive) {
     // Starts right after the level controller, which picks a model at its own start.
-    type.order(-90);
-    type.field("Player", &PlayerActive::Player);
-    type.field("PlayerModels", &PlayerActive::PlayerModels);
-    type.method("ChangeModel", &PlayerActive::ChangeModel);
+    type.order(game::order::kPlayerModels);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(PlayerModels);
+    VELMORRA_METHOD(ChangeModel);
 }

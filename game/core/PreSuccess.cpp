@@ -37,10 +37,10 @@ void PreSuccess::DoubleReward() {
 
 using game::PreSuccess;
 VELMORRA_REGISTER(PreSuccess) {
-    type.field("Successpopup", &PreSuccess::Successpopup);
-    type.field("TotalScore", &PreSuccess::TotalScore);
-    type.field("Score_pref", &PreSuccess::Score_pref);
-    type.field("Win", &PreSuccess::Win);
-    type.method("Later", &PreSuccess::Later);
-    type.method("DoubleReward", &PreSuccess::DoubleReward);
+    VELMORRA_FIELD(Successpopup);
+    VELMORRA_FIELD(TotalScore);
+    VELMORRA_FIELD(Score_pref);
+    VELMORRA_FIELD(Win);
+    VELMORRA_METHOD(Later);
+    VELMORRA_METHOD(DoubleReward);
 }

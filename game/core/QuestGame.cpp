@@ -2,8 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "game/core/ExecutionOrder.h"
 #include "game/core/GameManager.h"
-#include "game/core/TriggerScript.h"
+#include "game/core/LevelCompletion.h"
 
 namespace game {
 
@@ -19,7 +20,7 @@ void QuestGame::RemaningEnemies() {
     if (value > 0) {
         engine::Log::debug("Remaning Enemies" + std::to_string(value));
     } else {
-        getComponent<TriggerScript>()->StayinParking();
+        completeLevel(*this);
         engine::Log::debug("All enemies Dead");
     }
 }
@@ -29,9 +30,9 @@ void QuestGame::RemaningEnemies() {
 using game::QuestGame;
 VELMORRA_REGISTER(QuestGame) {
     // Reads the level controller's ID at start, so it starts after it.
-    type.order(-50);
-    type.field("LevelID", &QuestGame::LevelID);
-    type.field("QID", &QuestGame::QID);
-    type.field("value", &QuestGame::value);
-    type.method("RemaningEnemies", &QuestGame::RemaningEnemies);
+    type.order(game::order::kReadsLevel);
+    VELMORRA_FIELD(LevelID);
+    VELMORRA_FIELD(QID);
+    VELMORRA_FIELD(value);
+    VELMORRA_METHOD(RemaningEnemies);
 }

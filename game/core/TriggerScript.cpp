@@ -42,4 +42,4 @@ void TriggerScript::onTriggerEnter(const engine::Contact& other) {
 }  // namespace game
 
 using game::TriggerScript;
-VELMORRA_REGISTER(TriggerScript) { type.method("StayinParking", &TriggerScript::StayinParking); }
+VELMORRA_REGISTER(TriggerScript) { VELMORRA_METHOD(StayinParking); }

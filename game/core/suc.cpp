@@ -1,12 +1,10 @@
 #include "game/core/suc.h"
 
-#include "engine/core/Object.h"
-#include "game/core/GameManager.h"
-#include "game/core/TriggerScript.h"
+#include "game/core/LevelCompletion.h"
 
 namespace game {
 
-void suc::onStart() { GameManager::Instance->object().getComponent<TriggerScript>()->StayinParking(); }
+void suc::onStart() { completeLevel(*this); }
 
 }  // namespace game
 

@@ -102,6 +102,45 @@ TEST(ButtonEvents, ChangesMadeWhileClickingCountFromTheNextClick) {
     EXPECT_EQ(button.OnClick.codeListenerCount(), 1u);
 }
 
+TEST(ButtonEvents, AListenerAddedForAComponentFailsInThatComponentsName) {
+    auto log = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope(log);
+    UiWorld w;
+    Object& o = w.imageElement(w.canvas("Canvas"), "ActionButton", {0, 0}, {200, 100});
+    auto& button = o.addComponent<Button>();
+    Object& marker = w.world.createObject("Marker");
+    auto& listening = marker.addComponent<testing_support::Recorder>();
+    engine::Ref<testing_support::Recorder> self = &listening;
+    button.OnClick.addListener(listening, [self] { self->Target->setActive(false); });
+    int others = 0;
+    button.OnClick.addListener([&others] { ++others; });
+
+    EXPECT_TRUE(button.click());
+    EXPECT_TRUE(log->contains("MissingReference: field \"Target\" is not set (Recorder on \"Marker\", listening to "
+                              "Button.OnClick on \"Canvas/ActionButton\")"));
+    EXPECT_EQ(others, 1) << "the next listener still runs";
+}
+
+TEST(ButtonEvents, AListenerOfADestroyedComponentIsNoLongerCalled) {
+    UiWorld w;
+    Object& o = w.imageElement(w.canvas("Canvas"), "B", {0, 0}, {200, 100});
+    auto& button = o.addComponent<Button>();
+    Object& marker = w.world.createObject("Marker");
+    int calls = 0;
+    button.OnClick.addListener(marker.addComponent<testing_support::Counter>(), [&calls] { ++calls; });
+    EXPECT_TRUE(button.click());
+    EXPECT_EQ(calls, 1);
+
+    // Like its delayed calls, the listener lasts until the object is gone at the end of the frame.
+    w.world.destroy(marker);
+    EXPECT_TRUE(button.click());
+    EXPECT_EQ(calls, 2);
+    w.step();
+    EXPECT_TRUE(button.click());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(button.OnClick.codeListenerCount(), 0u);
+}
+
 TEST(ButtonEvents, ACloneKeepsSceneListenersButNotCodeOnes) {
     testing_support::clearJournal();
     UiWorld w;
