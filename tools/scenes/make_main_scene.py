@@ -69,6 +69,11 @@ FAMILY = [
 ]
 
 CAR_STARTS = [(52, -42), (0, 0), (-52, -60), (0, 0), (-30, 66), (-60, -50)]  # 0 garage, 2 garden, 4 school lane, 5 driveway
+CAR_HEIGHT = 0.3  # the car's origin (its centre of mass) above the road, with the wheels resting on it
+
+# Police level 0 ends with a drive: after the last marker on foot she gets into
+# the car in the driveway and drives to the station gate.
+DRIVE_TO = {(0, 0): ("Station gate", (40, -50))}
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
@@ -164,6 +169,14 @@ def marker(oid, name, pos, next_id=None, active=False, **fields):
                            {"type": "ParticleSystem", "Look": "Marker"}, sc]}
 
 
+def destination(oid, name, pos, final=True):
+    """A glowing destination marker for the car: "Parti1" ends the level, "Parti2" lets her out on the way."""
+    return {"id": oid, "name": name, "tag": "Parti1" if final else "Parti2", "active": False,
+            "transform": {"position": [pos[0], 0, pos[1]]},
+            "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": [6, 3, 6], "Centre": [0, 1.5, 0]},
+                           {"type": "ParticleSystem", "Look": "Marker"}]}
+
+
 def level_tree(mode, index, title, place, spawn):
     """Three markers: one near the spawn, one at the place, the last beside it."""
     prefix = "p%02d" % index if mode == 0 else "f%02d" % index
@@ -190,14 +203,18 @@ def level_tree(mode, index, title, place, spawn):
     uses_button = index % 3 == 2
     if uses_button:
         second["ActionButton"] = "@action:Button"
+    drive = DRIVE_TO.get((mode, index))
     markers = [
         marker(prefix + "_m1", "Marker 1", m1, prefix + "_m2", active=True, ActionSound="audio:sfx/pickup"),
         marker(prefix + "_m2", "Marker 2", m2, prefix + "_m3", **second),
-        marker(prefix + "_m3", "Marker 3", m3, None, success_wait=(index % 5 == 4)),
+        marker(prefix + "_m3", "Marker 3", m3, prefix + "_dest" if drive else None, success_wait=(index % 5 == 4)),
     ]
+    extra = []
+    if drive:
+        extra.append(destination(prefix + "_dest", drive[0], drive[1]))
     tree = {"id": prefix, "name": ("Police" if mode == 0 else "Family") + " Level %d" % index, "active": False,
-            "comment": title, "children": markers + [item, still]}
-    return tree, [m["name"] for m in markers], uses_button, second.get("lookatcam", False)
+            "comment": title, "children": markers + extra + [item, still]}
+    return tree, [m["name"] for m in markers], uses_button, second.get("lookatcam", False), drive
 
 
 def spawn_for(mode, index, place):
@@ -228,6 +245,7 @@ def canvas_children():
               "components": [rect((0.5, 0.5), (0.5, 0.5), (110, -40), (150, 150)), image("#69b34c"),
                              {"type": "TouchControlsButton", "ButtonName": "Eating"}],
               "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]}]},
+        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-560, 700)),
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-560, 420),
                (300, 300), "#e0563b", active=False),
         {"id": "minimap", "name": "MiniMap",
@@ -317,6 +335,32 @@ def popup_children():
     return result
 
 
+def car_button(oid, name, label_text, method, arg, anchor, pos):
+    """A get-in or get-out button: the car interaction and the click sound; offered by CarDoorButtons."""
+    binding = {"target": "@level:CarInteraction", "method": method}
+    if arg is not None:
+        binding["arg"] = arg
+    return {"id": oid, "name": name, "active": False,
+            "components": [rect(anchor, anchor, pos, (300, 120)), image("#2d8f5a"),
+                           {"type": "Button", "OnClick": [binding, {"target": "@level:GameManager", "method": "ButtonClickSound"}]}],
+            "children": [{"name": "Label", "components": [full(), text(label_text + "  (F)", 38)]}]}
+
+
+def pedal(oid, name, control, label_text, anchor, pos, size=(200, 200), colour="#3a3a3a"):
+    return {"id": oid, "name": name,
+            "components": [rect(anchor, anchor, pos, size), image(colour), {"type": "VehicleControlButton", "Control": control}],
+            "children": [{"name": "Label", "components": [full(), text(label_text, 40)]}]}
+
+
+def driving_canvas_children():
+    """Steering on the left, pedals on the right, the get-out button above them."""
+    return [pedal("steerleft", "Left", "Left", "<", (0, 0), (150, 170)),
+            pedal("steerright", "Right", "Right", ">", (0, 0), (380, 170)),
+            pedal("gas", "Gas", "Gas", "GAS", (1, 0), (-150, 190), (200, 260), "#2f7d32"),
+            pedal("brake", "Brake", "Brake", "BRAKE", (1, 0), (-380, 170), (200, 200), "#8f2d2d"),
+            car_button("carout", "CarOut", "GET OUT", "CarExit", 0, (1, 0), (-260, 440))]
+
+
 def button_canvas_children():
     return [
         button("pausebtn", "Pause", "II", "@level:GameManager", "Pause", (1, 1), (-90, -90), (130, 130), "#333355"),
@@ -335,7 +379,7 @@ def main_scene(level_roots):
                                  "name": ("Police spawn %d" if mode == 0 else "Family spawn %d") % i,
                                  "transform": {"position": [x, 0, z], "rotation": [0, 45, 0]}})
     car_starts = [{"id": "cs%d" % i, "name": "Car start %d" % i,
-                   "transform": {"position": [x, 0.6, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
+                   "transform": {"position": [x, CAR_HEIGHT, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
     models = [{"id": "model%d" % i, "name": "Model %d" % i, "active": i == 0,
                "transform": {"position": [0, 0.9, 0], "scale": [0.8, 0.9, 0.8]},
                "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:town/player_%d" % i},
@@ -372,7 +416,10 @@ def main_scene(level_roots):
                         {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
                         {"type": "CLProgress", "PU": "data:PrefsUtility"},
                         {"type": "TriggerScript"},
-                        {"type": "QuestGame", "QID": [{"Enemies": []} for _ in range(15)]}]},
+                        {"type": "QuestGame", "QID": [{"Enemies": []} for _ in range(15)]},
+                        {"type": "CarInteraction", "GM": "@level:GameManager", "StationDoor": "@stationdoor",
+                         "PlayerDropPosition": ["@cardrop"]},
+                        {"type": "CarDoorButtons", "GM": "@level:GameManager"}]},
         {"id": "player", "name": "Player", "tag": "Player",
          "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
                         {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20},
@@ -386,12 +433,18 @@ def main_scene(level_roots):
         {"id": "maincam", "name": "MainCamera", "tag": "MainCamera",
          "components": [{"type": "Camera", "Depth": 1}, {"type": "FollowCamera", "Target": "@player"}]},
         {"id": "cutcam", "name": "CutSceneCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
-        {"id": "carcam", "name": "CarCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
+        {"id": "carcam", "name": "CarCamera", "active": False,
+         "components": [{"type": "Camera", "Depth": 2}, {"type": "CarCamera", "Target": "@car"}]},
         {"id": "car", "name": "PoliceCar", "tag": "PlayerCar", "active": False,
-         "components": [{"type": "Rigidbody", "Mass": 1200},
+         # Frozen until she first gets in; the visual is the child "Body", so a model can replace it.
+         "components": [{"type": "Rigidbody", "Mass": 1200, "Constraints": ["FreezeAll"]},
                         {"type": "BoxCollider", "Size": [2, 1.4, 4.4], "Centre": [0, 0.7, 0]},
-                        {"type": "MeshRenderer", "Mesh": "Box", "Material": "material:cars/police_body"}],
-         "children": [{"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.5, 0], "scale": [1.4, 0.2, 0.4]},
+                        {"type": "VehicleBody"},
+                        {"type": "PlayerCarController"},
+                        {"type": "Carrigger", "GM": "@level:GameManager"}],
+         "children": [{"id": "carbody", "name": "Body", "transform": {"position": [0, 0.7, 0], "scale": [2, 1.4, 4.4]},
+                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:cars/police_body"}]},
+                      {"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.5, 0], "scale": [1.4, 0.2, 0.4]},
                        "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/landmark"}],
                        "children": [{"id": "redlight", "name": "RedLight", "active": False, "transform": {"position": [-0.3, 0.6, 0]},
                                      "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_red"}]},
@@ -399,7 +452,12 @@ def main_scene(level_roots):
                                      "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_blue"}]}]},
                       {"id": "siren", "name": "Siren",
                        "components": [{"type": "AudioSource", "enabled": False, "Clip": "audio:sfx/siren_loop", "Loop": True,
-                                       "PlayOnEnable": True, "Volume": 0.6}]}]},
+                                       "PlayOnEnable": True, "Volume": 0.6}]},
+                      # Beside the driver's door, on the road: where she gets out.
+                      {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
+        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [50, 2, -41.5]},
+         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
+                        {"type": "Animator", "Controller": "animator:door"}]},
         {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
         town(),
@@ -409,8 +467,7 @@ def main_scene(level_roots):
         {"id": "buttoncanvas", "name": "ButtonsCanvas", "components": [{"type": "Canvas", "SortOrder": 1}],
          "children": button_canvas_children()},
         {"id": "drivingcanvas", "name": "DrivingCanvas", "components": [{"type": "Canvas", "enabled": False, "SortOrder": 1}],
-         "children": [button("carin", "CarIn", "GET IN", "@level:GameManager", "ButtonClickSound", (1, 0), (-200, 500), active=False),
-                      button("carout", "CarOut", "GET OUT", "@level:GameManager", "ButtonClickSound", (1, 0), (-200, 360), active=False)]},
+         "children": driving_canvas_children()},
         {"id": "popupcanvas", "name": "PopupCanvas", "components": [{"type": "Canvas", "SortOrder": 2}],
          "children": popup_children()},
     ]
@@ -419,7 +476,7 @@ def main_scene(level_roots):
             "objects": objects}
 
 
-def walkthrough(mode, index, names, uses_button, still):
+def walkthrough(mode, index, names, uses_button, still, drive=None):
     tree = ("Police" if mode == 0 else "Family") + " Level %d" % index
     lines = ["# args: --mode %d --level %d" % (mode, index),
              "# %s: from the instruction box to the level's end, through the input layer only." %
@@ -433,6 +490,16 @@ def walkthrough(mode, index, names, uses_button, still):
             lines.append("wait 0.2")
             lines.append("tap GameCanvas/ActionButton")
         lines.append("wait %s" % ("3.5" if (n == 1 and still) else "0.6"))
+    if drive:
+        lines += ["# Into the car in the driveway and on to the station gate.",
+                  "walk-to PoliceCar within 3",
+                  "wait 0.3",
+                  "tap GameCanvas/CarIn",
+                  "wait 1.5",
+                  "expect-active PoliceCar/DropPoint true",
+                  "expect-active Player false",
+                  "drive-to Levels/%s/%s within 2 timeout 40" % (tree, drive[0]),
+                  "wait 0.5"]
     key = "CL_Police" if mode == 0 else "CL_Family"
     lines += ["wait 7",
               "expect-log analytics: event Mode%dLevelEnd%d" % (mode + 1, index),
@@ -457,11 +524,11 @@ def main():
     roots = []
     for mode, table in ((0, POLICE), (1, FAMILY)):
         for i, (title, _, place) in enumerate(table):
-            tree, names, uses_button, still = level_tree(mode, i, title, place, spawn_for(mode, i, place))
+            tree, names, uses_button, still, drive = level_tree(mode, i, title, place, spawn_for(mode, i, place))
             name = ("police_%02d" if mode == 0 else "family_%02d") % i
             write(os.path.join(LEVELS, name + ".json"),
                   {"kind": "fragment", "comment": "%s: first version, a chain of markers." % title, "objects": [tree]})
-            write(os.path.join(WALKS, name + ".vms"), walkthrough(mode, i, names, uses_button, still))
+            write(os.path.join(WALKS, name + ".vms"), walkthrough(mode, i, names, uses_button, still, drive))
             roots.append(name)
     write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
     write(os.path.join(SCENES, "Loading.json"), {
