@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,35 +40,38 @@ struct DriveArgs {
     double timeout = 40.0;
 };
 
-bool positiveNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
+bool parsePositive(const std::string& text, double& out) {
+    const auto value = parseNumber(text);
+    out = value.value_or(0);
+    return value && *value > 0;
 }
 
-// The path is everything before the optional "within" and "timeout" pairs.
+// The path (quoted when it has spaces, or everything before the options) and the optional
+// "within" and "timeout" pairs after it.
 std::string parseDrive(const ScriptLine& line, DriveArgs& out) {
-    std::vector<std::string> words = line.args;
+    const std::vector<std::string>& words = line.args;
+    const char* usage = "usage: drive-to PATH [within METRES] [timeout SECONDS]";
     bool sawWithin = false, sawTimeout = false;
-    while (words.size() >= 3) {
-        const std::string& key = words[words.size() - 2];
+    std::size_t trailing = 0;
+    while (words.size() >= trailing + 3) {
+        const std::string& key = words[words.size() - trailing - 2];
+        const std::string& number = words[words.size() - trailing - 1];
         double value = 0;
         if (key == "within" && !sawWithin) {
-            if (!positiveNumber(words.back(), value)) return "drive-to: the distance after \"within\" must be a positive number";
+            if (!parsePositive(number, value)) return "drive-to: the distance after \"within\" must be a positive number";
             out.within = value;
             sawWithin = true;
         } else if (key == "timeout" && !sawTimeout) {
-            if (!positiveNumber(words.back(), value)) return "drive-to: the time after \"timeout\" must be a positive number";
+            if (!parsePositive(number, value)) return "drive-to: the time after \"timeout\" must be a positive number";
             out.timeout = value;
             sawTimeout = true;
         } else {
             break;
         }
-        words.resize(words.size() - 2);
+        trailing += 2;
     }
-    if (words.empty()) return "usage: drive-to PATH [within METRES] [timeout SECONDS]";
-    out.path.clear();
-    for (std::size_t i = 0; i < words.size(); ++i) out.path += (i ? " " : "") + words[i];
+    if (std::string problem = checkLeading(line, trailing, usage); !problem.empty()) return problem;
+    out.path = *leadingPart(line, trailing);
     return "";
 }
 

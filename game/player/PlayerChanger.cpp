@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/kits/FollowCamera.h"
+#include "game/characters/Patrolling_AI_Bot.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerAnimationC.h"
 
@@ -40,8 +41,9 @@ void PlayerChanger::change() {
     ItemChange();
     if (ChangeCameraAngle) engine::FollowCamera::Instance->Yaw = Angle;
     if (patrolsetting) {
-        // The patrolling characters are not in the game yet; a scene that asks for this is told so.
-        engine::Log::warning("PlayerChanger: patrolsetting needs a Patrolling_AI_Bot on \"" + Boy->path() + "\"");
+        auto* bot = Boy->getComponent<Patrolling_AI_Bot>();
+        if (bot && !bot->waypoints.empty()) bot->waypoints.front() = nextpoint;
+        else engine::Log::warning("PlayerChanger: \"" + Boy->path() + "\" has no Patrolling_AI_Bot with waypoints to change");
     }
     nextPlayer->setActive(true);
     NextCheckPoint->setActive(true);
