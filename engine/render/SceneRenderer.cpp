@@ -13,6 +13,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/SceneCulling.h"
+#include "engine/render/SceneShaders.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleSystem.h"
@@ -21,290 +23,7 @@ namespace engine::render {
 
 namespace {
 
-// --- Shaders ------------------------------------------------------------------
-// Instanced meshes: the model matrix comes as four per-instance columns.
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-#ifdef TEXTURED
-out vec2 vUv;
-#endif
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    // Inverse-transpose of a rotation times a scale, without inverting a matrix per vertex.
-    vec3 squared = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(squared, vec3(1e-8)));
-    vWorld = world.xyz;
-#ifdef TEXTURED
-    vUv = aUv;
-#endif
-    gl_Position = uViewProj * world;
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-uniform mat4 uLightViewProj;
-uniform vec4 uColour;
-uniform vec3 uEmission;
-uniform int uShading;            // 0 lit, 1 unlit, 2 additive
-#ifdef TEXTURED
-in vec2 vUv;
-uniform sampler2D uMainTex;
-uniform sampler2D uEmissionMap;
-#endif
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-uniform vec3 uCamera;
-uniform vec3 uFogColour;
-uniform vec2 uFog;               // start, end
-layout(location = 0) out vec4 outColour;
-
-float shadowFactor(vec3 n) {
-    vec4 shadow = uLightViewProj * vec4(vWorld, 1.0);
-    vec3 p = shadow.xyz / shadow.w * 0.5 + 0.5;
-    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
-    // Four taps half a texel apart, each already a blend of the four nearest texels by the
-    // sampler's linear compare: edges fade over about two texels instead of stepping.
-    vec2 texel = 0.5 / vec2(textureSize(uShadowMap, 0));
-    float z = p.z - bias;
-    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-texel.x, -texel.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(texel.x, -texel.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(-texel.x, texel.y), z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(texel.x, texel.y), z)));
-}
-
-void main() {
-#ifdef TEXTURED
-    vec4 base = texture(uMainTex, vUv) * uColour;
-    vec3 emission = uEmission * texture(uEmissionMap, vUv).rgb;
-#else
-    vec4 base = uColour;
-    vec3 emission = uEmission;
-#endif
-    vec3 colour;
-    if (uShading == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uToLight), 0.0);
-        // A touch of sky from above and bounce from below keeps unlit sides readable.
-        vec3 ambient = uAmbient * mix(0.78, 1.12, n.y * 0.5 + 0.5);
-        colour = base.rgb * (ambient + uLightColour * diffuse * shadowFactor(n)) + emission;
-    } else {
-        colour = base.rgb + emission;
-    }
-    float distance = length(vWorld - uCamera);
-    float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    if (uShading == 2) {
-        outColour = vec4(colour * base.a * (1.0 - fog), 1.0);
-    } else {
-        outColour = vec4(mix(colour, uFogColour, fog * fog), base.a);
-    }
-}
-)";
-
-constexpr const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
-}
-)";
-
-constexpr const char* kDepthFragment = R"(
-layout(location = 0) out vec4 outColour;
-void main() { outColour = vec4(1.0); }
-)";
-
-// A full-screen triangle; the fragment works out its view ray and colours it.
-constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    // On the far plane: drawn after the opaque meshes, only the uncovered pixels are shaded.
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
-uniform vec3 uCamera;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-layout(location = 0) out vec4 outColour;
-void main() {
-    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCamera);
-    vec3 colour;
-    if (dir.y >= 0.0) {
-        colour = mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y));
-    } else {
-        colour = mix(uHorizon, uGround, smoothstep(0.0, 0.12, -dir.y));
-    }
-    float sun = max(dot(dir, uToLight), 0.0);
-    colour += uLightColour * (pow(sun, 400.0) * 0.9 + pow(sun, 12.0) * 0.12);
-    outColour = vec4(colour, 1.0);
-}
-)";
-
-// The marker's column: brightest at the foot, fading upwards, with bright rims.
-constexpr const char* kGlowVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 3) in vec4 aColumn;  // foot centre, radius
-layout(location = 4) in vec4 aLook;    // colour, glow
-layout(location = 5) in float aHeight;
-uniform mat4 uViewProj;
-out float vHeight;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vLook;
-void main() {
-    // The unit cylinder (2 tall, 1 across, centred) stretched over the column. Its side
-    // normals stay horizontal and its cap normals vertical, so they need no transform.
-    vec3 world = aColumn.xyz + vec3(0.0, aHeight * 0.5, 0.0) +
-                 aPosition * vec3(aColumn.w * 2.0, aHeight * 0.5, aColumn.w * 2.0);
-    vHeight = aPosition.y * 0.5 + 0.5;
-    vNormal = aNormal;
-    vWorld = world;
-    vLook = aLook;
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kGlowFragment = R"(
-in float vHeight;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vLook;
-uniform vec3 uCamera;
-layout(location = 0) out vec4 outColour;
-void main() {
-    vec3 view = normalize(uCamera - vWorld);
-    float rim = 1.0 - abs(dot(normalize(vNormal), view));
-    float fade = pow(clamp(1.0 - vHeight, 0.0, 1.0), 1.4);
-    float caps = step(0.99, abs(vNormal.y));  // the end discs would read as a lid
-    float strength = vLook.a * fade * (0.25 + 0.75 * rim * rim) * (1.0 - caps);
-    outColour = vec4(vLook.rgb * strength, 1.0);
-}
-)";
-
-// Camera-facing (or ground-lying) quads: particles and the marker's ring.
-constexpr const char* kBillboardVertex = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCentreSize;
-layout(location = 2) in vec4 aColour;
-uniform mat4 uViewProj;
-uniform vec3 uAxisA;
-uniform vec3 uAxisB;
-out vec2 vLocal;
-out vec4 vColour;
-void main() {
-    vec3 world = aCentreSize.xyz + (uAxisA * aCorner.x + uAxisB * aCorner.y) * aCentreSize.w;
-    vLocal = aCorner;
-    vColour = aColour;
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kBillboardFragment = R"(
-in vec2 vLocal;
-in vec4 vColour;
-uniform int uShape;  // 0 soft dot, 1 ring
-layout(location = 0) out vec4 outColour;
-void main() {
-    float r = length(vLocal);
-    float a;
-    if (uShape == 0) {
-        a = 1.0 - smoothstep(0.2, 1.0, r);
-    } else {
-        a = smoothstep(0.55, 0.8, r) * (1.0 - smoothstep(0.85, 1.0, r)) + 0.25 * (1.0 - smoothstep(0.0, 0.8, r));
-    }
-    outColour = vec4(vColour.rgb * vColour.a * a, 1.0);
-}
-)";
-
 glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
-
-// The six planes of a view-projection's frustum (Gribb and Hartmann), each as normal and distance.
-std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
-    const glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
-    return p;
-}
-
-bool isRound(PrimitiveMesh shape) {
-    return shape == PrimitiveMesh::Sphere || shape == PrimitiveMesh::Capsule || shape == PrimitiveMesh::Cylinder;
-}
-
-// The radius, in metres, of the circles a round shape is cut into: its outline
-// is faceted at that radius (the unit shapes are 1 across).
-float roundRadius(PrimitiveMesh shape, const glm::mat4& model) {
-    const float x = glm::length(glm::vec3(model[0])), y = glm::length(glm::vec3(model[1])),
-                z = glm::length(glm::vec3(model[2]));
-    // A sphere's rings are cut as finely as its segments; a capsule's and a cylinder's
-    // circles lie across their Y axis.
-    return 0.5f * (shape == PrimitiveMesh::Sphere ? std::max({x, y, z}) : std::max(x, z));
-}
-
-// Which cut of a round shape to draw: the coarsest whose facets stay within
-// about a pixel and a half of the true outline (a chord of n segments misses a
-// circle of radius r by r (1 - cos(pi / n)): 0.076 r for 8, 0.034 r for 12).
-MeshDetail detailFor(PrimitiveMesh shape, float radiusOnScreen) {
-    if (!isRound(shape)) return MeshDetail::High;  // one cut only
-    if (radiusOnScreen < 20.0f) return MeshDetail::Low;
-    if (radiusOnScreen < 44.0f) return MeshDetail::Medium;
-    return MeshDetail::High;
-}
-
-// Shadows are soft-edged and a few centimetres a texel: a round shape casts
-// with one cut less than it is drawn with.
-MeshDetail shadowDetail(PrimitiveMesh shape, MeshDetail drawn) {
-    if (!isRound(shape)) return MeshDetail::High;  // one cut only
-    return drawn == MeshDetail::High ? MeshDetail::Medium : MeshDetail::Low;
-}
-
-bool sphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
-    for (const auto& plane : planes)
-        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
-    return true;
-}
-
-// Whether a sphere moved from `from` to `to` may touch the frustum: false only when the
-// whole sweep lies beyond one plane (conservative near the frustum's corners).
-bool sweptSphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& from, const glm::vec3& to,
-                       float radius) {
-    for (const auto& plane : planes) {
-        const glm::vec3 n(plane);
-        if (glm::dot(n, from) + plane.w < -radius && glm::dot(n, to) + plane.w < -radius) return false;
-    }
-    return true;
-}
 
 // The longest shadow followed when culling casters, in metres (a low sun).
 constexpr float kShadowReach = 200.0f;
@@ -330,13 +49,13 @@ glm::vec3 SceneRenderer::horizonColour(glm::vec3 background) {
 }
 
 SceneRenderer::SceneRenderer()
-    : m_lit{GlProgram("lit", kLitVertex, kLitFragment),
-            GlProgram("lit textured", std::string("#define TEXTURED\n") + kLitVertex,
-                      std::string("#define TEXTURED\n") + kLitFragment)},
-      m_depth("shadow depth", kDepthVertex, kDepthFragment),
-      m_sky("sky", kSkyVertex, kSkyFragment),
-      m_glow("marker glow", kGlowVertex, kGlowFragment),
-      m_billboard("billboard", kBillboardVertex, kBillboardFragment) {
+    : m_lit{GlProgram("lit", shaders::kLitVertex, shaders::kLitFragment),
+            GlProgram("lit textured", std::string("#define TEXTURED\n") + shaders::kLitVertex,
+                      std::string("#define TEXTURED\n") + shaders::kLitFragment)},
+      m_depth("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment),
+      m_sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
+      m_glow("marker glow", shaders::kGlowVertex, shaders::kGlowFragment),
+      m_billboard("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment) {
     buildMeshes();
     glGenVertexArrays(1, &m_emptyVao);
 
@@ -580,19 +299,60 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    const glm::vec3 cameraPos = camera->transform().position();
-    const glm::vec3 cameraForward = camera->transform().forward();
-    const glm::vec3 background = rgb(camera->Background);
-
-    const bool shadowed = m_shadows && frame.lighting.hasLight && !frame.meshes.empty();
-    const glm::mat4 lightViewProj = shadowed ? lightMatrix(frame, cameraPos, cameraForward) : glm::mat4(1.0f);
-    const glm::mat4 viewProj = frame.projection * frame.view;
+    const View view = viewOf(frame, *camera);
 
     // Cull against the view (and the shadow box), then group what is left by shape and material:
     // each group is one instanced draw, its instances nearest first so the depth test spares shading.
+    const auto viewPlanes = frustumPlanes(view.viewProj);
+    const float lowest = measureMeshes(world, frame, view, size, viewPlanes);
+    if (view.shadowed) dropCastersWithoutShadowInView(frame, viewPlanes, lowest);
+    buildBatches(frame);
+    stats.meshes += int(m_visible.size());
+    uploadInstances();
+
+    if (view.shadowed) drawShadowMap(m_shadowBatches, view.lightViewProj, stats);
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(view.horizon.r, view.horizon.g, view.horizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Left-handed world: faces whose normal points at the camera wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    setLitUniforms(frame, view);
+    drawMeshPasses(frame, view, stats);
+    glDisable(GL_CULL_FACE);
+    drawParticles(world, frame, stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+SceneRenderer::View SceneRenderer::viewOf(const RenderFrame& frame, const Camera& camera) const {
+    View view;
+    view.cameraPos = camera.transform().position();
+    view.background = rgb(camera.Background);
+    view.horizon = horizonColour(view.background);
+    view.fieldOfView = camera.FieldOfView;
+    view.farClip = camera.FarClip;
+    view.shadowed = m_shadows && frame.lighting.hasLight && !frame.meshes.empty();
+    view.lightViewProj =
+        view.shadowed ? lightMatrix(frame, view.cameraPos, camera.transform().forward()) : glm::mat4(1.0f);
+    view.viewProj = frame.projection * frame.view;
+    return view;
+}
+
+// Bounds, distance and cut of every mesh; which are in view and which may cast
+// into the shadow map. Returns the height of the lowest point of any mesh.
+float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const View& view, glm::ivec2 size,
+                                   const std::array<glm::vec4, 6>& viewPlanes) {
     const auto& meshes = frame.meshes;
-    const auto viewPlanes = frustumPlanes(viewProj);
-    const auto lightPlanes = frustumPlanes(lightViewProj);
+    const auto lightPlanes = frustumPlanes(view.lightViewProj);
     std::shared_ptr<Material> fallback;
     m_visible.clear();
     m_casters.clear();
@@ -604,7 +364,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     float lowest = std::numeric_limits<float>::max();
     // Pixels on screen a metre spans at a distance of one metre.
     const float pixelsPerMetre =
-        float(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->FieldOfView, 1.0f, 179.0f)) * 0.5f);
+        float(size.y) * 0.5f / std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         const MeshDraw& d = meshes[i];
         const Material* material = d.material.get();
@@ -620,7 +380,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                       glm::length(glm::vec3(d.model[2]))});
         const float radius = localRadius * scale;
-        m_distance[i] = glm::length(centre - cameraPos);
+        m_distance[i] = glm::length(centre - view.cameraPos);
         if (isRound(d.mesh)) {
             const float round = roundRadius(d.mesh, d.model);
             m_detail[i] = detailFor(d.mesh, round * pixelsPerMetre / std::max(m_distance[i] - radius, 0.01f));
@@ -633,16 +393,20 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
                                  std::abs(d.model[2][1]) * halfExtent.z;
         m_top[i] = centre.y + halfHeight;
         if (sphereInside(viewPlanes, centre, radius)) m_visible.push_back(i);
-        if (shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
+        if (view.shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
             sphereInside(lightPlanes, centre, radius))
             m_casters.push_back(i);
         // The lowest point of any mesh: no shadow falls further than that.
         lowest = std::min(lowest, centre.y - halfHeight);
     }
-    // A caster matters only if its shadow can land on something in view: nothing lies below
-    // the lowest floor (the ground itself casts nothing), and the sphere swept along the light
-    // down to that floor must touch the view frustum.
-    if (shadowed) {
+    return lowest;
+}
+
+// A caster matters only if its shadow can land on something in view: nothing lies below
+// the lowest floor (the ground itself casts nothing), and the sphere swept along the light
+// down to that floor must touch the view frustum.
+void SceneRenderer::dropCastersWithoutShadowInView(const RenderFrame& frame, const std::array<glm::vec4, 6>& viewPlanes,
+                                                   float lowest) {
         const glm::vec3 toward = glm::normalize(frame.lighting.direction);
         std::erase_if(m_casters, [&](std::size_t i) {
             if (toward.y < 0.0f && m_top[i] <= lowest + 0.01f) return true;
@@ -652,7 +416,11 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
             return !sweptSphereInside(viewPlanes, centre, centre + toward * std::clamp(reach, 0.0f, kShadowReach),
                                       radius);
         });
-    }
+}
+
+// Sorts what is seen and what casts into instanced batches and writes their instance data.
+void SceneRenderer::buildBatches(const RenderFrame& frame) {
+    const auto& meshes = frame.meshes;
     auto key = [&](std::size_t i) {
         return std::make_tuple(passOf(*m_resolved[i]), static_cast<int>(meshes[i].mesh), m_detail[i], m_resolved[i],
                                m_distance[i]);
@@ -685,7 +453,9 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         ++m_shadowBatches.back().count;
         ++k;
     }
-    stats.meshes += int(m_visible.size());
+}
+
+void SceneRenderer::uploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     const std::size_t bytes = m_instanceData.size() * sizeof(float);
     if (bytes > m_instanceCapacity) {
@@ -693,31 +463,21 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_instanceData.data());
+}
 
-    if (shadowed) drawShadowMap(m_shadowBatches, lightViewProj, stats);
-
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
-    glViewport(0, 0, size.x, size.y);
-    const glm::vec3 horizon = horizonColour(background);
-    glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // Left-handed world: faces whose normal points at the camera wind clockwise on screen.
-    glFrontFace(GL_CW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+void SceneRenderer::setLitUniforms(const RenderFrame& frame, const View& view) {
     const Lighting& l = frame.lighting;
-    const float farClip = camera->FarClip;
+    const float farClip = view.farClip;
     for (GlProgram& lit : m_lit) {
         lit.use();
-        lit.set("uViewProj", viewProj);
-        lit.set("uLightViewProj", lightViewProj);
-        lit.set("uShadowOn", shadowed ? 1.0f : 0.0f);
+        lit.set("uViewProj", view.viewProj);
+        lit.set("uLightViewProj", view.lightViewProj);
+        lit.set("uShadowOn", view.shadowed ? 1.0f : 0.0f);
         lit.set("uToLight", l.hasLight ? -glm::normalize(l.direction) : glm::vec3(0, 1, 0));
         lit.set("uLightColour", l.hasLight ? rgb(l.colour) * l.intensity : glm::vec3(0.0f));
         lit.set("uAmbient", rgb(l.ambient));
-        lit.set("uCamera", cameraPos);
-        lit.set("uFogColour", horizon);
+        lit.set("uCamera", view.cameraPos);
+        lit.set("uFogColour", view.horizon);
         lit.set("uFog", glm::vec2(std::min(farClip * 0.5f, 90.0f), std::min(farClip, 340.0f)));
         lit.set("uShadowMap", 2);
     }
@@ -725,7 +485,10 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     m_lit[kTextured].set("uEmissionMap", 1);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+}
 
+// Opaque meshes, then the sky, then blended and additive ones.
+void SceneRenderer::drawMeshPasses(const RenderFrame& frame, const View& view, DrawStats& stats) {
     GlProgram* current = nullptr;
     for (int pass = kPassOpaque; pass <= kPassAdditive; ++pass) {
         if (pass == kPassOpaque) {
@@ -770,20 +533,12 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         }
         if (pass == kPassOpaque) {
             // The sky fills what the opaque meshes left uncovered, under the see-through ones.
-            drawSky(frame, cameraPos, background, stats);
+            drawSky(frame, view.cameraPos, view.background, stats);
             current = nullptr;
             // The rest of the frame is light on triangles: let a software rasteriser start shading now.
             flushSoftware();
         }
     }
-    glDisable(GL_CULL_FACE);
-    drawParticles(world, frame, stats);
-
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
 }
 
 void SceneRenderer::drawParticles(World& world, const RenderFrame& frame, DrawStats& stats) {

@@ -10,6 +10,7 @@
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; every call draws
 // into the framebuffer bound at the time.
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/scene3d/Scene3DSystem.h"
 
 namespace engine {
+class Camera;
 class World;
 }
 
@@ -75,6 +77,27 @@ private:
         int pass;  // 0 opaque, 1 blended, 2 additive
         std::size_t first, count;
     };
+    // What one frame's camera and light make of the scene.
+    struct View {
+        glm::vec3 cameraPos{0.0f};
+        glm::vec3 background{0.0f};  // the camera's background: the sky's zenith
+        glm::vec3 horizon{0.0f};     // the sky at the horizon, and the fog
+        float fieldOfView = 60.0f;
+        float farClip = 1000.0f;
+        bool shadowed = false;
+        glm::mat4 viewProj{1.0f};
+        glm::mat4 lightViewProj{1.0f};
+    };
+    View viewOf(const RenderFrame& frame, const Camera& camera) const;
+    float measureMeshes(World& world, const RenderFrame& frame, const View& view, glm::ivec2 size,
+                        const std::array<glm::vec4, 6>& viewPlanes);
+    void dropCastersWithoutShadowInView(const RenderFrame& frame, const std::array<glm::vec4, 6>& viewPlanes,
+                                        float lowest);
+    void buildBatches(const RenderFrame& frame);
+    void uploadInstances();
+    void setLitUniforms(const RenderFrame& frame, const View& view);
+    void drawMeshPasses(const RenderFrame& frame, const View& view, DrawStats& stats);
+
     void buildMeshes();
     const GpuMesh& gpuMesh(PrimitiveMesh shape, MeshDetail detail) const {
         return m_meshes[static_cast<int>(shape)][static_cast<int>(detail)];
