@@ -26,7 +26,7 @@ namespace chartest {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kDt = 1.0f / 60.0f;
 
-inline std::string fixtureRoot() { return std::string(VELMORRA_TEST_FIXTURES) + "/characters"; }
+inline std::string fixtureRoot() { return std::string(VELMORRA_TEST_FIXTURES); }
 
 class CharacterWorld : public ::testing::Test {
 protected:
