@@ -19,12 +19,14 @@ RunLogs::RunLogs(const Options& options, const fs::path& dataDir)
       m_console(std::make_shared<engine::ConsoleLogSink>(
           stderr, options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning)),
       m_captureScope(m_capture),
-      m_file(std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string())) {}
+      m_file(std::make_shared<engine::FileLogSink>((dataDir / "velmorra.log").string())) {
+    // Lines written while the start scene loads belong to no frame yet.
+    engine::Log::setClock(0, 0.0);
+}
 
 void RunLogs::printIfAsked(const Options& options) const {
     if (!options.printLog) return;
-    for (const auto& record : m_capture->records())
-        std::cout << "[" << engine::logLevelName(record.level) << "] " << record.message << "\n";
+    for (const auto& record : m_capture->records()) std::cout << engine::stampedLine(record) << "\n";
     std::cout.flush();
 }
 

@@ -23,7 +23,7 @@ class RunLogs {
 public:
     RunLogs(const Options& options, const std::filesystem::path& dataDir);
     const engine::CaptureLogSink& capture() const { return *m_capture; }
-    // --print-log: every line of the run on standard output.
+    // --print-log: every line of the run on standard output, stamped with its frame and game time.
     void printIfAsked(const Options& options) const;
 
 private:

@@ -9,6 +9,8 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
+    std::uint64_t frame = 0;
+    double time = 0.0;
 };
 
 LogState& state() {
@@ -26,6 +28,13 @@ const char* logLevelName(LogLevel level) {
         case LogLevel::Error: return "error";
     }
     return "?";
+}
+
+std::string stampedLine(const LogRecord& record) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "[frame %llu at %.3f s] [%s] ", static_cast<unsigned long long>(record.frame),
+                  record.time, logLevelName(record.level));
+    return stamp + record.message;
 }
 
 ConsoleLogSink::ConsoleLogSink(std::FILE* stream, LogLevel threshold) : m_stream(stream), m_threshold(threshold) {}
@@ -73,14 +82,17 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::write(const LogRecord& record) {
     if (!m_file) return;
-    std::fprintf(m_file, "[%s] %s\n", logLevelName(record.level), record.message.c_str());
+    const std::string line = stampedLine(record);
+    // Written by length: a message with a NUL byte in it is not cut short.
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fputc('\n', m_file);
     std::fflush(m_file);
 }
 
 void Log::write(LogLevel level, std::string message) {
-    LogRecord record{level, std::move(message)};
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    const LogRecord record{level, std::move(message), s.frame, s.time};
     for (auto& sink : s.sinks) sink->write(record);
 }
 
@@ -94,6 +106,13 @@ void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.sinks.erase(std::remove(s.sinks.begin(), s.sinks.end(), sink), s.sinks.end());
+}
+
+void Log::setClock(std::uint64_t frame, double gameTime) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.frame = frame;
+    s.time = gameTime;
 }
 
 void Log::removeAllSinks() {

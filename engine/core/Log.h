@@ -2,6 +2,7 @@
 // The engine's log: levelled messages fanned out to sinks. The game's debug
 // lines are passed through unchanged, so a test can look for them verbatim.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,13 @@ const char* logLevelName(LogLevel level);
 struct LogRecord {
     LogLevel level;
     std::string message;
+    std::uint64_t frame = 0;  // the frame it was written in (0 before the first frame)
+    double time = 0.0;        // the game time of that frame, in seconds
 };
+
+// "[frame 12 at 0.200 s] [debug] Consent Done": the line of the log file and
+// of --print-log. The message follows the stamps exactly as it was written.
+std::string stampedLine(const LogRecord& record);
 
 class LogSink {
 public:
@@ -53,7 +60,7 @@ private:
     std::vector<LogRecord> m_records;
 };
 
-// Appends "[level] message" lines to a file (the data directory's velmorra.log).
+// Appends stamped lines (see stampedLine) to a file (the data directory's velmorra.log).
 class FileLogSink final : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);
@@ -78,6 +85,10 @@ public:
     static void addSink(std::shared_ptr<LogSink> sink);
     static void removeSink(const std::shared_ptr<LogSink>& sink);
     static void removeAllSinks();
+
+    // The frame and game time stamped on every record from now on. The world
+    // sets them as each frame begins, so a line tells when it was written.
+    static void setClock(std::uint64_t frame, double gameTime);
 };
 
 // Adds a sink for the lifetime of this object.

@@ -481,6 +481,7 @@ void World::step(double frameSeconds) {
     m_time.m_deltaTime = static_cast<float>(scaled);
     m_time.m_unscaledTime += frameSeconds;
     m_time.m_time += scaled;
+    Log::setClock(m_time.m_frameCount, m_time.m_time);
 
     // 2. Input.
     m_input.beginFrame(m_time.m_frameCount);
