@@ -477,35 +477,40 @@ def main_scene(level_roots):
 
 
 def walkthrough(mode, index, names, uses_button, still, drive=None):
+    # Each step waits for what the player would wait for (a button on screen,
+    # a marker done with and gone, the coins paid), never for a tuned time.
     tree = ("Police" if mode == 0 else "Family") + " Level %d" % index
     lines = ["# args: --mode %d --level %d" % (mode, index),
              "# %s: from the instruction box to the level's end, through the input layer only." %
              (POLICE if mode == 0 else FAMILY)[index][0],
-             "wait 0.5",
+             "wait-until expect-interactable PopupCanvas/InfoBox/OK true timeout 5",
              "tap PopupCanvas/InfoBox/OK",
-             "wait 0.3"]
+             "wait-until expect-active GameCanvas/Joystick true timeout 5"]
     for n, name in enumerate(names):
-        lines.append("walk-to Levels/%s/%s within 1.5" % (tree, name))
+        marker = '"Levels/%s/%s"' % (tree, name)
+        lines.append("walk-to %s within 1.5" % marker)
         if n == 1 and uses_button:
-            lines.append("wait 0.2")
+            lines.append("wait-until expect-interactable GameCanvas/ActionButton true timeout 5")
             lines.append("tap GameCanvas/ActionButton")
-        lines.append("wait %s" % ("3.5" if (n == 1 and still) else "0.6"))
+        if n == len(names) - 1 and not drive:
+            break  # the last marker ends the level (some 2 s later): the end below waits for it
+        lines.append("wait-until expect-gone %s timeout %d" % (marker, 10 if (n == 1 and still) else 5))
     if drive:
         lines += ["# Into the car in the driveway and on to the station gate.",
                   "walk-to PoliceCar within 3",
-                  "wait 0.3",
+                  "wait-until expect-interactable GameCanvas/CarIn true timeout 5",
                   "tap GameCanvas/CarIn",
-                  "wait 1.5",
+                  "wait-until expect-active Player false timeout 5",
                   "expect-active PoliceCar/DropPoint true",
-                  "expect-active Player false",
-                  "drive-to Levels/%s/%s within 2 timeout 40" % (tree, drive[0]),
-                  "wait 0.5"]
+                  "drive-to \"Levels/%s/%s\" within 2 timeout 40" % (tree, drive[0])]
     key = "CL_Police" if mode == 0 else "CL_Family"
-    lines += ["wait 7",
+    # The level ends: the end event and the progress 2 s in, the coins 4 s in,
+    # the on-foot camera back 5 s in.
+    lines += ["wait-until expect-setting TotalMoney == 200 timeout 10",
               "expect-log analytics: event Mode%dLevelEnd%d" % (mode + 1, index),
               "expect-setting Level == %d" % (index + 1),
               "expect-setting %s >= %d" % (key, index + 1),
-              "expect-setting TotalMoney == 200",
+              "wait-until expect-active MainCamera true timeout 3",
               "expect-no-error"]
     return "\n".join(lines) + "\n"
 
