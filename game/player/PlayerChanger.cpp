@@ -58,19 +58,19 @@ void PlayerChanger::ItemChange() {
 
 using game::PlayerChanger;
 VELMORRA_REGISTER(PlayerChanger) {
-    type.field("CurruntPLayer", &PlayerChanger::CurruntPLayer);
-    type.field("CurruntPLayer_need_to_on", &PlayerChanger::CurruntPLayer_need_to_on);
-    type.field("curplayer_pos_onstart", &PlayerChanger::curplayer_pos_onstart);
-    type.field("nextPlayer", &PlayerChanger::nextPlayer);
-    type.field("NextCheckPoint", &PlayerChanger::NextCheckPoint);
-    type.field("PlayerPosition", &PlayerChanger::PlayerPosition);
-    type.field("ChangeCameraAngle", &PlayerChanger::ChangeCameraAngle);
-    type.field("Angle", &PlayerChanger::Angle);
-    type.field("OnItems", &PlayerChanger::OnItems);
-    type.field("OffItems", &PlayerChanger::OffItems);
-    type.field("patrolsetting", &PlayerChanger::patrolsetting);
-    type.field("Boy", &PlayerChanger::Boy);
-    type.field("nextpoint", &PlayerChanger::nextpoint);
-    type.method("change", &PlayerChanger::change);
-    type.method("ItemChange", &PlayerChanger::ItemChange);
+    VELMORRA_FIELD(CurruntPLayer);
+    VELMORRA_FIELD(CurruntPLayer_need_to_on);
+    VELMORRA_FIELD(curplayer_pos_onstart);
+    VELMORRA_FIELD(nextPlayer);
+    VELMORRA_FIELD(NextCheckPoint);
+    VELMORRA_FIELD(PlayerPosition);
+    VELMORRA_FIELD(ChangeCameraAngle);
+    VELMORRA_FIELD(Angle);
+    VELMORRA_FIELD(OnItems);
+    VELMORRA_FIELD(OffItems);
+    VELMORRA_FIELD(patrolsetting);
+    VELMORRA_FIELD(Boy);
+    VELMORRA_FIELD(nextpoint);
+    VELMORRA_METHOD(change);
+    VELMORRA_METHOD(ItemChange);
 }

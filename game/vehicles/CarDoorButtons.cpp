@@ -51,9 +51,9 @@ void CarDoorButtons::onUpdate() {
 
 using game::CarDoorButtons;
 VELMORRA_REGISTER(CarDoorButtons) {
-    type.field("GM", &CarDoorButtons::GM);
-    type.field("EntryDistance", &CarDoorButtons::EntryDistance);
-    type.field("ExitSpeed", &CarDoorButtons::ExitSpeed);
-    type.field("Key", &CarDoorButtons::Key);
-    type.field("PadButton", &CarDoorButtons::PadButton);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(EntryDistance);
+    VELMORRA_FIELD(ExitSpeed);
+    VELMORRA_FIELD(Key);
+    VELMORRA_FIELD(PadButton);
 }

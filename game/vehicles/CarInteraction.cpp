@@ -167,15 +167,15 @@ void CarInteraction::f_FadeImageOff() { controller().FadeImage->object().setActi
 
 using game::CarInteraction;
 VELMORRA_REGISTER(CarInteraction) {
-    type.field("GM", &CarInteraction::GM);
-    type.field("StationDoor", &CarInteraction::StationDoor);
-    type.field("PlayerDropPosition", &CarInteraction::PlayerDropPosition);
-    type.method("CarEnter", &CarInteraction::CarEnter);
-    type.method("AfterFadeEnter", &CarInteraction::AfterFadeEnter);
-    type.method("CarExit", &CarInteraction::CarExit);
-    type.method("AfterFadeExit", &CarInteraction::AfterFadeExit);
-    type.method("StationDoorOpen", &CarInteraction::StationDoorOpen);
-    type.method("StationDoorClose", &CarInteraction::StationDoorClose);
-    type.method("f_FadeImageOn", &CarInteraction::f_FadeImageOn);
-    type.method("f_FadeImageOff", &CarInteraction::f_FadeImageOff);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(StationDoor);
+    VELMORRA_FIELD(PlayerDropPosition);
+    VELMORRA_METHOD(CarEnter);
+    VELMORRA_METHOD(AfterFadeEnter);
+    VELMORRA_METHOD(CarExit);
+    VELMORRA_METHOD(AfterFadeExit);
+    VELMORRA_METHOD(StationDoorOpen);
+    VELMORRA_METHOD(StationDoorClose);
+    VELMORRA_METHOD(f_FadeImageOn);
+    VELMORRA_METHOD(f_FadeImageOff);
 }

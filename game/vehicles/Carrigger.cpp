@@ -1,6 +1,5 @@
 #include "game/vehicles/Carrigger.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/kits/MinimapController.h"
@@ -9,7 +8,7 @@
 #include "engine/scene3d/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "game/core/GameManager.h"
-#include "game/core/TriggerScript.h"
+#include "game/core/LevelCompletion.h"
 #include "game/vehicles/CarInteraction.h"
 
 namespace game {
@@ -55,20 +54,14 @@ void Carrigger::onTriggerEnter(const engine::Contact& other) {
     }
     if (auto* minimap = gm.MiniMap->object().getComponent<engine::MinimapController>()) minimap->setTarget(gm.Player);
     gm.invoke("FadeImageFalse", 1.0f);
-    if (!levelEnd) {
-        world().destroy(marker);
-    } else if (auto* entry = gm.object().getComponent<TriggerScript>()) {
-        entry->StayinParking();
-    } else {
-        engine::Log::error("Carrigger: the level controller \"" + gm.object().path() +
-                           "\" has no TriggerScript to end the level with");
-    }
+    if (levelEnd) completeLevel(*this);
+    else world().destroy(marker);
 }
 
 }  // namespace game
 
 using game::Carrigger;
 VELMORRA_REGISTER(Carrigger) {
-    type.field("GM", &Carrigger::GM);
-    type.field("NextParticle", &Carrigger::NextParticle);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(NextParticle);
 }

@@ -11,7 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
-#include "game/core/TriggerScript.h"
+#include "game/core/LevelCompletion.h"
 #include "game/player/PlayerAnimationC.h"
 
 namespace game {
@@ -43,6 +43,8 @@ void FuelHandler::onUpdate() {
     auto* own = object().getComponent<engine::AudioSource>();
     if (ispressed) {
         fuelamount = smoothDamp(fuelamount, targetamount, vel, Smoothnes, speed, world().time().deltaTime());
+        // Without this the bar would creep towards 1 for ever and the task never end.
+        if (std::abs(targetamount - fuelamount) <= kFullTank) fuelamount = targetamount;
         char shown[32];
         std::snprintf(shown, sizeof shown, "%.1f", static_cast<double>(fuelamount));
         fueltxt->setText(shown);
@@ -68,8 +70,7 @@ void FuelHandler::complete() {
     GameManager& gm = *GameManager::Instance;
     if (chk) {
         chk = false;
-        if (auto* entry = gm.object().getComponent<TriggerScript>()) entry->StayinParking();
-        else engine::Log::error("FuelHandler: the level controller has no TriggerScript to end the level with");
+        completeLevel(*this);
     }
     if (playercamera) gm.Player->transform().child(0)->object().setActive(true);
     if (auto* animation = gm.Player->getComponent<PlayerAnimationC>(); animation && animation->mainModel)
@@ -82,24 +83,24 @@ void FuelHandler::complete() {
 
 using game::FuelHandler;
 VELMORRA_REGISTER(FuelHandler) {
-    type.field("fuelamount", &FuelHandler::fuelamount);
-    type.field("targetamount", &FuelHandler::targetamount);
-    type.field("vel", &FuelHandler::vel);
-    type.field("Smoothnes", &FuelHandler::Smoothnes);
-    type.field("speed", &FuelHandler::speed);
-    type.field("ispressed", &FuelHandler::ispressed);
-    type.field("fueltxt", &FuelHandler::fueltxt);
-    type.field("fuelbar", &FuelHandler::fuelbar);
-    type.field("gassbtn", &FuelHandler::gassbtn);
-    type.field("onetime", &FuelHandler::onetime);
-    type.field("playercamera", &FuelHandler::playercamera);
-    type.field("Camera", &FuelHandler::Camera);
-    type.field("userguide", &FuelHandler::userguide);
-    type.field("sound", &FuelHandler::sound);
-    type.field("chk", &FuelHandler::chk);
-    type.field("onstamp", &FuelHandler::onstamp);
-    type.field("stamp", &FuelHandler::stamp);
-    type.method("OnPointerDown", &FuelHandler::OnPointerDown);
-    type.method("OnPointerUp", &FuelHandler::OnPointerUp);
-    type.method("complete", &FuelHandler::complete);
+    VELMORRA_FIELD(fuelamount);
+    VELMORRA_FIELD(targetamount);
+    VELMORRA_FIELD(vel);
+    VELMORRA_FIELD(Smoothnes);
+    VELMORRA_FIELD(speed);
+    VELMORRA_FIELD(ispressed);
+    VELMORRA_FIELD(fueltxt);
+    VELMORRA_FIELD(fuelbar);
+    VELMORRA_FIELD(gassbtn);
+    VELMORRA_FIELD(onetime);
+    VELMORRA_FIELD(playercamera);
+    VELMORRA_FIELD(Camera);
+    VELMORRA_FIELD(userguide);
+    VELMORRA_FIELD(sound);
+    VELMORRA_FIELD(chk);
+    VELMORRA_FIELD(onstamp);
+    VELMORRA_FIELD(stamp);
+    VELMORRA_METHOD(OnPointerDown);
+    VELMORRA_METHOD(OnPointerUp);
+    VELMORRA_METHOD(complete);
 }

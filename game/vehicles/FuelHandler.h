@@ -41,6 +41,10 @@ public:
     void complete();
 };
 
+// A tank this close to full (in the amount's own units) is full: the smoothing below closes in on its
+// target without ever quite reaching it in floats, and the counter shows it full long before.
+constexpr float kFullTank = 0.005f;
+
 // Critically damped smoothing of `current` towards `target` (the classic game-engine "smooth damp"):
 // `velocity` is kept between calls, the rate is held to `maxSpeed`, and the result never overshoots.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);

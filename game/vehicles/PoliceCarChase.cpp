@@ -66,12 +66,12 @@ void PoliceCarChase::TakeDamage(int damageAmount) {
 
 using game::PoliceCarChase;
 VELMORRA_REGISTER(PoliceCarChase) {
-    type.field("GM", &PoliceCarChase::GM);
-    type.field("b_Hit", &PoliceCarChase::b_Hit);
-    type.field("CarHealthBar", &PoliceCarChase::CarHealthBar);
-    type.field("CarBarBackground", &PoliceCarChase::CarBarBackground);
-    type.field("health", &PoliceCarChase::health);
-    type.field("MaxHealth", &PoliceCarChase::MaxHealth);
-    type.field("endscene", &PoliceCarChase::endscene);
-    type.method("TakeDamage", &PoliceCarChase::TakeDamage);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(b_Hit);
+    VELMORRA_FIELD(CarHealthBar);
+    VELMORRA_FIELD(CarBarBackground);
+    VELMORRA_FIELD(health);
+    VELMORRA_FIELD(MaxHealth);
+    VELMORRA_FIELD(endscene);
+    VELMORRA_METHOD(TakeDamage);
 }

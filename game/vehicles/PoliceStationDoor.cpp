@@ -97,19 +97,19 @@ void PoliceStationDoor::f_NextParticle() {
 
 using game::PoliceStationDoor;
 VELMORRA_REGISTER(PoliceStationDoor) {
-    type.field("NextParticle", &PoliceStationDoor::NextParticle);
-    type.field("StationDoor", &PoliceStationDoor::StationDoor);
-    type.field("DoorCamera", &PoliceStationDoor::DoorCamera);
-    type.field("carposition", &PoliceStationDoor::carposition);
-    type.field("Car", &PoliceStationDoor::Car);
-    type.field("School", &PoliceStationDoor::School);
-    type.field("Schoolcamera", &PoliceStationDoor::Schoolcamera);
-    type.field("Drop", &PoliceStationDoor::Drop);
-    type.field("Dropchilds", &PoliceStationDoor::Dropchilds);
-    type.field("Pick", &PoliceStationDoor::Pick);
-    type.field("Pickchilds", &PoliceStationDoor::Pickchilds);
-    type.field("onpolice", &PoliceStationDoor::onpolice);
-    type.field("ps", &PoliceStationDoor::ps);
-    type.method("HideThisParticle", &PoliceStationDoor::HideThisParticle);
-    type.method("f_NextParticle", &PoliceStationDoor::f_NextParticle);
+    VELMORRA_FIELD(NextParticle);
+    VELMORRA_FIELD(StationDoor);
+    VELMORRA_FIELD(DoorCamera);
+    VELMORRA_FIELD(carposition);
+    VELMORRA_FIELD(Car);
+    VELMORRA_FIELD(School);
+    VELMORRA_FIELD(Schoolcamera);
+    VELMORRA_FIELD(Drop);
+    VELMORRA_FIELD(Dropchilds);
+    VELMORRA_FIELD(Pick);
+    VELMORRA_FIELD(Pickchilds);
+    VELMORRA_FIELD(onpolice);
+    VELMORRA_FIELD(ps);
+    VELMORRA_METHOD(HideThisParticle);
+    VELMORRA_METHOD(f_NextParticle);
 }
