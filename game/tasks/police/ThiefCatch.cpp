@@ -24,7 +24,8 @@ namespace {
 constexpr float kThiefEndsAfter = 0.5f;
 constexpr float kFamilyEndsAfter = 1.0f;
 constexpr float kMessageSeconds = 2.0f;
-constexpr int kLastFamilyCatch = 2;  // counted from 0: the third member
+constexpr int kFamilySize = 3;
+constexpr int kLastFamilyCatch = kFamilySize - 1;  // counted from 0: the third member
 
 void placeAt(engine::Object& object, const engine::Object& place) {
     object.transform().setPosition(place.transform().position());
@@ -91,7 +92,8 @@ void ThiefCatch::f_CatchFamily() {
         return;
     }
     ++familymembers;
-    --num;
+    // Counted from the shared tally, so two catching volumes show the same count down.
+    num = kFamilySize - familymembers;
     showtext(num);
     number->setText(std::to_string(num));
 }
