@@ -291,18 +291,45 @@ std::optional<std::string> leadingPart(const ScriptLine& line, std::size_t trail
         if (last != 0) return std::nullopt;  // more than one word before the arguments
         return words[0].text;
     }
-    for (std::size_t i = 0; i <= last; ++i)
-        if (words[i].unterminated) return std::nullopt;
+    // Quotes further in are part of the text ("Button \"OK" is a log line like any other).
+    if (words[0].unterminated) return std::nullopt;
     return line.rest.substr(words[0].begin, words[last].end - words[0].begin);
 }
 
 std::string checkLeading(const ScriptLine& line, std::size_t trailing, const char* usage) {
     if (leadingPart(line, trailing)) return "";
-    for (const auto& word : line.words)
-        if (word.unterminated) return "a quote opened at \"" + word.text + "\" is never closed";
+    if (!line.words.empty() && line.words[0].unterminated)
+        return "a quote opened at \"" + line.words[0].text + "\" is never closed";
     if (!line.words.empty() && line.words[0].quoted && line.words.size() > trailing + 1)
         return std::string("only the arguments may follow a quoted path; ") + usage;
     return usage;
+}
+
+std::string readTrailingOptions(const ScriptLine& line, std::initializer_list<TrailingOption> options,
+                                std::size_t& trailing) {
+    const std::vector<std::string>& words = line.args;
+    std::vector<bool> seen(options.size(), false);
+    trailing = 0;
+    // Pairs are read from the end while a subject is left before them.
+    while (words.size() >= trailing + 3) {
+        const std::string& name = words[words.size() - trailing - 2];
+        const std::string& number = words[words.size() - trailing - 1];
+        std::size_t i = 0;
+        for (const auto& option : options) {
+            if (option.name == name && !seen[i]) break;
+            ++i;
+        }
+        if (i == options.size()) break;
+        const TrailingOption& option = *(options.begin() + i);
+        const auto value = parseNumber(number);
+        if (!value || *value <= 0)
+            return line.command + ": " + std::string(option.what) + " after \"" + std::string(option.name) +
+                   "\" must be a positive number";
+        *option.value = *value;
+        seen[i] = true;
+        trailing += 2;
+    }
+    return "";
 }
 
 std::optional<std::string> textFrom(const ScriptLine& line, std::size_t first) {

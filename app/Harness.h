@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,18 @@ std::string checkLeading(const ScriptLine& line, std::size_t trailing, const cha
 // Everything from word `first` to the end of the line as written; a rest that
 // is one quoted word gives that word's text. Empty when the line has no such word.
 std::optional<std::string> textFrom(const ScriptLine& line, std::size_t first);
+
+// Optional "NAME NUMBER" pairs that end a line, each at most once and in any
+// order, with numbers above 0: `walk-to PATH within 2 timeout 30`. Sets the
+// value of each option found and `trailing` to the words they took; returns ""
+// or what is wrong ("walk-to: the distance after "within" must be a positive number").
+struct TrailingOption {
+    std::string_view name;  // "within"
+    std::string_view what;  // "the distance", for the message
+    double* value;
+};
+std::string readTrailingOptions(const ScriptLine& line, std::initializer_list<TrailingOption> options,
+                                std::size_t& trailing);
 
 // A whole word read as a finite number ("2", "-0.5", "1e-3"); nothing else.
 std::optional<double> parseNumber(std::string_view text);

@@ -36,35 +36,14 @@ struct WalkArgs {
     double timeout = 30.0;
 };
 
-bool parsePositive(const std::string& text, double& out) {
-    const auto value = parseNumber(text);
-    out = value.value_or(0);
-    return value && *value > 0;
-}
-
 // The path is everything before the optional "within" and "timeout" pairs.
 std::string parseWalk(const ScriptLine& line, WalkArgs& out) {
-    const std::vector<std::string>& words = line.args;
     const char* usage = "usage: walk-to PATH [within METRES] [timeout SECONDS]";
-    bool sawWithin = false, sawTimeout = false;
     std::size_t trailing = 0;
-    while (words.size() >= trailing + 3) {
-        const std::string& key = words[words.size() - trailing - 2];
-        const std::string& number = words[words.size() - trailing - 1];
-        double value = 0;
-        if (key == "within" && !sawWithin) {
-            if (!parsePositive(number, value)) return "walk-to: the distance after \"within\" must be a positive number";
-            out.within = value;
-            sawWithin = true;
-        } else if (key == "timeout" && !sawTimeout) {
-            if (!parsePositive(number, value)) return "walk-to: the time after \"timeout\" must be a positive number";
-            out.timeout = value;
-            sawTimeout = true;
-        } else {
-            break;
-        }
-        trailing += 2;
-    }
+    if (std::string problem = readTrailingOptions(
+            line, {{"within", "the distance", &out.within}, {"timeout", "the time", &out.timeout}}, trailing);
+        !problem.empty())
+        return problem;
     if (std::string problem = checkLeading(line, trailing, usage); !problem.empty()) return problem;
     out.path = *leadingPart(line, trailing);
     return "";
@@ -172,12 +151,11 @@ const bool registered = [] {
                                                     walkTo});
     Harness::registerCommand("expect-near",
                              HarnessCommand{[](const ScriptLine& l) {
-                                             double d;
                                              if (l.args.size() != 3)
                                                  return std::string(
                                                      "usage: expect-near PATH PATH METRES (quote a path with spaces: "
                                                      "\"Levels/Police Level 6/Marker 1\")");
-                                             if (!parsePositive(l.args[2], d))
+                                             if (const auto d = parseNumber(l.args[2]); !d || *d <= 0)
                                                  return std::string("expect-near: the distance must be a positive number");
                                              return std::string();
                                          },

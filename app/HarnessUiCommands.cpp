@@ -232,7 +232,11 @@ StepResult expectText(const ScriptLine& line, CommandContext& c) {
     const std::string expected = "the label on \"" + check.path + "\" to " + (check.contains ? "hold" : "read") +
                                  " \"" + check.text + "\"";
     engine::Object* o = objectAt(c, check.path, expected);
-    if (!o) return StepResult::Failed;
+    if (!o) {
+        // "expect-text Canvas/Coin Panel/Coins 200" reads the path as "Canvas/Coin".
+        if (!line.words[0].quoted) c.failure += " (a path with spaces is quoted here)";
+        return StepResult::Failed;
+    }
     const engine::Text* label = o->getComponent<engine::Text>();
     if (!label) {
         c.failure = "expected " + expected + ", found no text label on it";

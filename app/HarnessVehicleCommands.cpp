@@ -40,36 +40,15 @@ struct DriveArgs {
     double timeout = 40.0;
 };
 
-bool parsePositive(const std::string& text, double& out) {
-    const auto value = parseNumber(text);
-    out = value.value_or(0);
-    return value && *value > 0;
-}
-
 // The path (quoted when it has spaces, or everything before the options) and the optional
 // "within" and "timeout" pairs after it.
 std::string parseDrive(const ScriptLine& line, DriveArgs& out) {
-    const std::vector<std::string>& words = line.args;
     const char* usage = "usage: drive-to PATH [within METRES] [timeout SECONDS]";
-    bool sawWithin = false, sawTimeout = false;
     std::size_t trailing = 0;
-    while (words.size() >= trailing + 3) {
-        const std::string& key = words[words.size() - trailing - 2];
-        const std::string& number = words[words.size() - trailing - 1];
-        double value = 0;
-        if (key == "within" && !sawWithin) {
-            if (!parsePositive(number, value)) return "drive-to: the distance after \"within\" must be a positive number";
-            out.within = value;
-            sawWithin = true;
-        } else if (key == "timeout" && !sawTimeout) {
-            if (!parsePositive(number, value)) return "drive-to: the time after \"timeout\" must be a positive number";
-            out.timeout = value;
-            sawTimeout = true;
-        } else {
-            break;
-        }
-        trailing += 2;
-    }
+    if (std::string problem = readTrailingOptions(
+            line, {{"within", "the distance", &out.within}, {"timeout", "the time", &out.timeout}}, trailing);
+        !problem.empty())
+        return problem;
     if (std::string problem = checkLeading(line, trailing, usage); !problem.empty()) return problem;
     out.path = *leadingPart(line, trailing);
     return "";

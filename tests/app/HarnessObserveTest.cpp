@@ -92,8 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected the label on \"Canvas/Coin Panel/Coins\" to hold \"300\", found \"Coins:  200\""},
         FailureCase{"TextNoLabel", "expect-text Canvas/Play Play",
                     "expected the label on \"Canvas/Play\" to read \"Play\", found no text label on it"},
-        FailureCase{"TextNoObject", "expect-text Canvas/Coins 200",
+        FailureCase{"TextNoObject", "expect-text \"Canvas/Coins\" 200",
                     "expected the label on \"Canvas/Coins\" to read \"200\", found no object at \"Canvas/Coins\""},
+        FailureCase{"TextUnquotedPath", "expect-text Canvas/Coin Panel/Coins 200",
+                    "expected the label on \"Canvas/Coin\" to read \"Panel/Coins 200\", found no object at "
+                    "\"Canvas/Coin\" (a path with spaces is quoted here)"},
         FailureCase{"Fill", "expect-fill Canvas/Fill Bar > 0.5",
                     "expected the fill amount of \"Canvas/Fill Bar\" > 0.5, found 0.25"},
         FailureCase{"FillNoImage", "expect-fill \"Canvas/Coin Panel\" == 1",
@@ -278,6 +281,7 @@ TEST(HarnessWords, SubjectsAndTheirArguments) {
         {"tap Canvas/OK Button", 0, "Canvas/OK Button"},
         {"tap \"\"", 0, ""},
         {"expect-log He said \"hi\" twice", 0, "He said \"hi\" twice"},  // quotes inside text stay
+        {"expect-log Button \"OK pressed", 0, "Button \"OK pressed"},   // an open quote further in is text
         {"tap Canvas/\"Odd\"Name", 0, "Canvas/\"Odd\"Name"},
         {"tap \"Canvas/OK Button", 0, std::nullopt},                    // never closed
         {"hold \"Canvas/OK\" Button 2", 1, std::nullopt},               // a quoted path is the whole path
@@ -298,6 +302,40 @@ TEST(HarnessWords, WordsSplitOnSpacesAndTabsAndQuotesKeepThemTogether) {
     EXPECT_EQ(app::textFrom(line, 1), "D\t 2");
     EXPECT_EQ(app::textFrom(app::parseScriptLine("expect-text P \"  padded \"", 1), 1), "  padded ");
     EXPECT_EQ(app::textFrom(line, 3), std::nullopt);
+}
+
+TEST(HarnessWords, TrailingOptionsComeInAnyOrderEachOnce) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> path;  // none: refused
+        double within, timeout;
+    };
+    const Case cases[] = {
+        {"walk-to Goal", "Goal", 1, 30},
+        {"walk-to Goal within 2", "Goal", 2, 30},
+        {"walk-to Goal timeout 9 within 2", "Goal", 2, 9},
+        {"walk-to Level 3/Marker within 2 timeout 9", "Level 3/Marker", 2, 9},
+        {"walk-to \"Level 3/Marker\"\twithin 2", "Level 3/Marker", 2, 30},
+        {"walk-to Goal within 1 within 2", "Goal within 1", 2, 30},  // a second "within" belongs to the path
+        {"walk-to within 2", "within 2", 1, 30},                     // no path left before it: it is the path
+        {"walk-to Goal within 0", std::nullopt, 0, 0},
+        {"walk-to Goal timeout -3", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const app::ScriptLine line = app::parseScriptLine(c.line, 1);
+        double within = 1, timeout = 30;
+        std::size_t trailing = 0;
+        const std::string problem = app::readTrailingOptions(
+            line, {{"within", "the distance", &within}, {"timeout", "the time", &timeout}}, trailing);
+        if (!c.path) {
+            EXPECT_EQ(problem.rfind("walk-to: the ", 0), 0u) << c.line << " gave: " << problem;
+            continue;
+        }
+        EXPECT_EQ(problem, "") << c.line;
+        EXPECT_EQ(app::leadingPart(line, trailing), c.path) << c.line;
+        EXPECT_DOUBLE_EQ(within, c.within) << c.line;
+        EXPECT_DOUBLE_EQ(timeout, c.timeout) << c.line;
+    }
 }
 
 TEST(HarnessWords, NumbersAreWholeFiniteWords) {
