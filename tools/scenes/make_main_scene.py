@@ -365,7 +365,9 @@ def button_canvas_children():
     return [
         button("pausebtn", "Pause", "II", "@level:GameManager", "Pause", (1, 1), (-90, -90), (130, 130), "#333355"),
         button("settingbtn", "Settings", "SET", "@level:GameManager", "setting_on", (1, 1), (-240, -90), (130, 130), "#333355"),
-        button("sirenbtn", "Siren", "SIREN", "@level:GameManager", "ChnagePoliceSiren", (1, 1), (-400, -90), (160, 130), "#aa2222"),
+        # Shown only while she drives (the car interaction switches it).
+        button("sirenbtn", "Siren", "SIREN", "@level:GameManager", "ChnagePoliceSiren", (1, 1), (-400, -90), (160, 130), "#aa2222",
+               active=False),
         button("skiplevel", "SkipLevel", "SKIP LEVEL", "@level:GameManager", "SkipLevel", (1, 1), (-620, -90), (250, 130), "#555555"),
     ]
 

@@ -279,3 +279,36 @@ TEST(CarInteraction, TheOffDutyCarHasNoRoofLightsAndNoSiren) {
     EXPECT_TRUE(police.gm->sirenAudiosource->enabled());
     EXPECT_TRUE(police.active("PoliceCar/TopLights/RedLight"));
 }
+
+TEST(CarInteraction, InEveryLevelWithTheCarSheCanGetInDriveAndGetOut) {
+    struct Case {
+        int mode, level;
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 10}, {0, 11}, {0, 13}, {1, 6}, {1, 8}};
+    for (const Case c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(c.level));
+        Level l(c.mode, c.level);
+        ASSERT_TRUE(l.vehicle().activeInHierarchy());
+        getIn(l);
+        const glm::vec3 start = l.vehicle().transform().position();
+        const int gas = l.press("DrivingCanvas/Gas");
+        l.seconds(1.5);
+        l.release(gas, "DrivingCanvas/Gas");
+        EXPECT_GT(glm::length(l.vehicle().transform().position() - start), 2.0f) << "the car drives";
+        ASSERT_TRUE(brakeToAStop(l));
+        ASSERT_TRUE(l.active("DrivingCanvas/CarOut"));
+        l.tap("DrivingCanvas/CarOut");
+        EXPECT_TRUE(onFoot(l));
+        EXPECT_NEAR(l.distanceToCar(), 2.2f, 0.3f);
+        EXPECT_TRUE(l.active("GameCanvas/Joystick"));
+    }
+}
+
+TEST(CarInteraction, TheSirenButtonShowsOnlyWhileSheDrives) {
+    Level l(0, 2);
+    EXPECT_FALSE(l.active("ButtonsCanvas/Siren")) << "on foot at the start";
+    getIn(l);
+    EXPECT_TRUE(l.active("ButtonsCanvas/Siren"));
+    l.tap("DrivingCanvas/CarOut");
+    EXPECT_FALSE(l.active("ButtonsCanvas/Siren"));
+}
