@@ -70,7 +70,7 @@ engine::Routine DriveCutscene::startSequence() {
     Cam->object().setActive(true);
     MainCam->setActive(false);
     gm.HideCanvas();
-    if (IfCarlevel) gm.DrivingCanvas->object().setActive(false);
+    if (IfCarlevel) gm.DrivingCanvas->setEnabled(false);
     Lerp = true;
 }
 
@@ -103,7 +103,7 @@ engine::Routine DriveCutscene::endSequence() {
         GameManager& gm = *GameManager::Instance;
         MainCam->setActive(true);
         if (IfCarlevel) {
-            gm.DrivingCanvas->object().setActive(true);
+            gm.DrivingCanvas->setEnabled(true);
             gm.showuper();
         } else {
             gm.ShowCanvas();

@@ -8,6 +8,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/services/DeviceServices.h"
 #include "engine/ui/Canvas.h"
+#include "game/vehicles/CarInteraction.h"
 
 namespace game {
 
@@ -207,8 +208,16 @@ void UpdatedCutScene::applyEndLists() {
     if (m_endListsApplied) return;
     m_endListsApplied = true;
     EnableLast();
-    GM->DrivingCanvas->setEnabled(true);
+    // The driving canvas comes back only for a player who is driving: ending on foot
+    // with it on would leave the car's buttons on the screen while she walks.
+    if (endsInTheCar()) GM->DrivingCanvas->setEnabled(true);
     DisableLast();
+}
+
+bool UpdatedCutScene::endsInTheCar() const {
+    if (CarCam && !m_skipping) return true;
+    auto* car = GM->object().getComponent<CarInteraction>();
+    return car && car->driving();
 }
 
 void UpdatedCutScene::letScreenSleep() { setSleepTimeout(world(), svc::SleepTimeout::SystemSetting); }

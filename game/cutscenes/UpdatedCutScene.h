@@ -64,6 +64,7 @@ private:
     void applyStartLists();
     void applyEndLists();
     void letScreenSleep();
+    bool endsInTheCar() const;
 
     engine::UiEvent<>::ListenerId m_skipBinding = 0;
     bool m_skipBound = false;

@@ -13,6 +13,7 @@
 #include "engine/services/LocalServices.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/cutscenes/UpdatedCutScene.h"
@@ -127,6 +128,8 @@ TEST_F(CutsceneLevel, TheChainPlaysThroughToTheInstructionBoxOnce) {
     EXPECT_TRUE(active("Levels/Police Level 0/Marker 1")) << "the end list lights the first marker";
     EXPECT_FALSE(exists("Levels/Police Level 0/Opening 2"));
     EXPECT_EQ(services.device->sleepTimeout(), svc::SleepTimeout::SystemSetting);
+    EXPECT_FALSE(world.findByPath("DrivingCanvas")->getComponent<engine::Canvas>()->enabled())
+        << "an ending on foot leaves the car's buttons off";
 
     pressOk();
     seconds(5.0);
