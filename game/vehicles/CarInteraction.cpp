@@ -70,7 +70,7 @@ void CarInteraction::CarEnter() {
     }
     GameManager& gm = controller();
     gm.CarIn->object().setActive(false);
-    GameManager::Instance->HideTopButtons();
+    gm.HideTopButtons();
     gm.ImageFade();
     m_entering = true;
     invoke("AfterFadeEnter", 1.0f);
