@@ -1,5 +1,8 @@
 #include "game/frontend/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -39,7 +42,14 @@ const std::string* LevelManager::progressKey(int mode) const {
 
 int LevelManager::progressOf(int mode) const {
     const std::string* key = progressKey(mode);
-    return key ? world().settings().getInt(*key) : 0;
+    const int progress = key ? world().settings().getInt(*key) : 0;
+    if (progress < 0) {
+        // No write of the game stores this; the first level is always open, so read it as no progress.
+        engine::Log::warning("LevelManager: the stored progress of mode " + std::to_string(mode) + " is " +
+                             std::to_string(progress) + "; it is read as 0");
+        return 0;
+    }
+    return progress;
 }
 
 void LevelManager::onStart() {
@@ -63,7 +73,7 @@ void LevelManager::onStart() {
         return;
     }
     for (std::size_t m = 0; m < data->modes.size(); ++m)
-        if (engine::Button* copy = copyOf(*modeTemplate)) Instatiatemodesbtn.push_back(copy);
+        if (engine::Button* copy = copyOf(*modeTemplate, "Mode " + std::to_string(m))) Instatiatemodesbtn.push_back(copy);
 
     for (int j = 0; j < static_cast<int>(Instatiatemodesbtn.size()); ++j) {
         engine::Button* button = Instatiatemodesbtn[static_cast<std::size_t>(j)].get();
@@ -109,11 +119,13 @@ void LevelManager::CheckMOdeLock() {
     }
 }
 
-engine::Button* LevelManager::copyOf(engine::Button& button) {
+engine::Button* LevelManager::copyOf(engine::Button& button, const std::string& name) {
     engine::Object* parent =
         button.object().transform().parent() ? &button.object().transform().parent()->object() : nullptr;
     engine::Object* copy = world().clone(button.object(), parent);
     if (!copy) return nullptr;
+    // Each copy is named after its mode or level index ("Mode 1", "Level 0"), so it can be found by path.
+    copy->setName(name);
     copy->setActive(true);
     return copy->getComponent<engine::Button>();
 }
@@ -163,7 +175,7 @@ void LevelManager::selectMode(int i) {
     const int n = levels.count;
     if (n <= 0) engine::Log::warning("LevelManager: mode " + std::to_string(i) + " has no levels in the catalogue");
     for (int k = 0; k < n; ++k) {
-        engine::Button* copy = copyOf(*levelTemplate);
+        engine::Button* copy = copyOf(*levelTemplate, "Level " + std::to_string(k));
         if (!copy) continue;
         InstatiateLevelsbtn.push_back(copy);
         copy->OnClick.removeAllListeners();
@@ -214,8 +226,8 @@ void LevelManager::SkipLevel() {
     destroyLevelButtons();
     InstatiateLevelsbtn.clear();
     if (const std::string* key = progressKey(ModeID)) {
-        auto& store = world().settings();
-        store.setInt(*key, store.getInt(*key) + 1);
+        // One level more than the list showed (a tampered negative value counts as 0, as it did there).
+        world().settings().setInt(*key, std::min(progressOf(ModeID), std::numeric_limits<int>::max() - 1) + 1);
     } else {
         engine::Log::error("LevelManager: mode " + std::to_string(ModeID) + " has no progress key; nothing to skip");
     }

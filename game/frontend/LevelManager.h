@@ -64,12 +64,12 @@ public:
 
 private:
     int modeCount() const;
-    // The stored progress of a mode, or -1 (nothing open past level 0's rule) when its key is unknown.
+    // The stored progress of a mode; 0 when its key is unknown or the stored value is negative.
     int progressOf(int mode) const;
     const std::string* progressKey(int mode) const;
     void destroyLevelButtons();
     void setScroll(float position);
-    engine::Button* copyOf(engine::Button& button);
+    engine::Button* copyOf(engine::Button& button, const std::string& name);
     static void labelButton(engine::Button& button, const std::string& text);
     static void setImage(engine::Button& button, const engine::SpriteAsset& sprite, const std::string& what);
 };

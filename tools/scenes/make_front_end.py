@@ -314,13 +314,16 @@ def main_menu():
 def level_selector():
     levels = "@levels:LevelManager"
     skip = "@skipvideo:WatchVideo"
+    # The mode's name sits under its picture.
+    mode_template = button("modetemplate", "ModeButton", "Mode", [], (0, 0), (440, 440), active=False,
+                           sprite="sprite:frontend/mode_police_locked", font=52)
+    mode_template["children"][0]["components"][0] = rect((0.5, 0), (0, -50), (440, 80))
     modes_panel = {"id": "modespanel", "name": "ModesPanel", "components": [full()],
-                   "children": [label("Title", "Choose your day", (0, 380), font=80, colour=ACCENT),
+                   "children": [label("Title", "Choose your day", (0, 400), font=80, colour=ACCENT),
                                 {"id": "modegrid", "name": "Modes",
-                                 "components": [rect((0.5, 0.5), (0, -20), (1200, 520)),
+                                 "components": [rect((0.5, 0.5), (0, 30), (1200, 520)),
                                                 {"type": "ButtonGrid", "Columns": 2, "CellSize": [440, 440], "Spacing": [120, 40]}],
-                                 "children": [button("modetemplate", "ModeButton", "Mode", [], (0, 0), (440, 440), active=False,
-                                                     sprite="sprite:frontend/mode_police_locked", font=48)]},
+                                 "children": [mode_template]},
                                 button("menuback", "Back", "BACK", [binding(levels, "Back_to_Menu")], (160, -90), (240, 100), GREY,
                                        anchor=(0, 1))]}
     # The level buttons' caption sits low on the tile so the lock and skip pictures stay clear.

@@ -269,6 +269,69 @@ def canvas_children():
     ]
 
 
+def star_pick(n):
+    """Star button n of the rating popup: a dim star that stays, and the lit star inside it that RateUs switches."""
+    return {"id": "star%d" % n, "name": "Star %d" % n,
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (-360 + 180 * (n - 1), 60), (150, 150)), image("#5a4a7a"),
+                           {"type": "Button", "OnClick": [{"target": "@ratebox:RateUs", "method": "PickStar", "arg": n}]}],
+            "children": [{"id": "star%dlit" % n, "name": "Lit", "active": False,
+                          "components": [full(), image("#f2b134", PointerTarget=False)]},
+                         {"name": "Label", "components": [full(), text("%d" % n, 48, "#202020")]}]}
+
+
+PROMOTED_APPS = ["com.torvask.citydriver", "com.torvask.farmday", "com.torvask.petclinic"]
+
+
+def success_banner():
+    """The cross-promotion banner of the success screen: the next promoted app at each success."""
+    return {"id": "successbanner", "name": "SuccessBanner",
+            "components": [rect((0.5, 0), (0.5, 0), (0, -90), (640, 160)), image("#ffffff", Sprite="sprite:frontend/promo_0"),
+                           {"type": "Button", "OnClick": [{"target": "@successbanner:SuccessBanner", "method": "BannerLink"}]},
+                           {"type": "SuccessBanner", "BannerImage": "@successbanner:Image",
+                            "BannerSprites": ["sprite:frontend/promo_%d" % i for i in range(len(PROMOTED_APPS))],
+                            "Bannerurl": PROMOTED_APPS}],
+            "children": [{"name": "Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (60, 0), (480, 120)),
+                                                          text("More games you will like", 36)]}]}
+
+
+def video_canvas():
+    """The rewarded offers of the level: the doubled reward and the skip, and the popup when no video is loaded."""
+    return {"id": "videocanvas", "name": "VideoCanvas", "components": [{"type": "Canvas", "SortOrder": 3}],
+            "children": [
+                {"id": "videoback", "name": "VideoBack", "active": False, "components": [full(), image([0, 0, 0, 0.6])]},
+                panel("novideo", "NoVideo", "#1f3b5c", (1000, 460), [
+                    label("Text", "No video right now. Try again later.", (0, 80), (900, 100), 48),
+                    {"id": "novideook", "name": "OK",
+                     "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -110), (320, 110)), image("#2d6cdf"),
+                                    {"type": "Button", "OnClick": [{"target": "@doublevideo:WatchVideo", "method": "OffTarget",
+                                                                    "arg": "@novideo"}]}],
+                     "children": [{"name": "Label", "components": [full(), text("OK", 40)]}]}])]}
+
+
+def video_offers():
+    return [{"id": "doublevideo", "name": "DoubleRewardVideo",
+             "components": [{"type": "WatchVideo", "NotAvailPopup": "@novideo:Image", "BgroundImage": "@videoback:Image",
+                             "DoubleScore": True}]},
+            {"id": "skipvideo", "name": "SkipLevelVideo",
+             "components": [{"type": "WatchVideo", "NotAvailPopup": "@novideo:Image", "BgroundImage": "@videoback:Image",
+                             "skipMainScene": True}]}]
+
+
+def ad_loading_panel():
+    """The short ad loading panel before the pause and settings boxes; the newest panel wins across scene loads."""
+    return {"id": "adload", "name": "AdLoad",
+            "components": [{"type": "AdLoad", "loadingCanvas": "@adoverlay:Canvas", "loadingFiller": "@adfiller:Image"}],
+            "children": [{"id": "adoverlay", "name": "Overlay", "components": [{"type": "Canvas", "SortOrder": 50}],
+                          "children": [{"name": "Dim", "components": [full(), image([0, 0, 0, 0.75])]},
+                                       label("Text", "Loading...", (0, 60), (900, 100), 56),
+                                       {"name": "BarBack", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -40), (800, 40)),
+                                                                          image("#2a3442", PointerTarget=False)]},
+                                       {"id": "adfiller", "name": "Filler",
+                                        "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -40), (800, 40)),
+                                                       image("#f2b134", FillMethod="Horizontal", FillAmount=0,
+                                                             PointerTarget=False)]}]}]}
+
+
 def popup_children():
     result = [
         {"id": "fadeimage", "name": "FadeImage", "active": False, "components": [full(), image("#000000")]},
@@ -288,14 +351,15 @@ def popup_children():
                                      "Score_pref": "TotalMoney"}],
              "children": [label("Well done", "Level complete!", (0, 260), (1000, 100), 64),
                           {"id": "prompttotal", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
-                          button("double", "Double", "DOUBLE COINS", "@prompt:PreSuccess", "DoubleReward", (0.5, 0.5), (-220, -200), (400, 120)),
+                          button("double", "Double", "DOUBLE COINS", "@doublevideo:WatchVideo", "watchvideo", (0.5, 0.5), (-220, -200), (400, 120)),
                           button("later", "Later", "CONTINUE", "@prompt:PreSuccess", "Later", (0.5, 0.5), (220, -200), (400, 120))]},
             {"id": "result", "name": "Result", "active": False, "components": [full()],
              "children": [label("Heading", "Level complete!", (0, 260), (1000, 100), 64),
                           {"id": "totalscore", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
                           button("next", "Next", "NEXT", "@level:GameManager", "SuccessNext", (0.5, 0.5), (0, -60)),
                           button("successrestart", "Restart", "REPLAY", "@level:GameManager", "SuccessRestart", (0.5, 0.5), (-360, -230)),
-                          button("successhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (360, -230))]}]),
+                          button("successhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (360, -230)),
+                          success_banner()]}]),
         panel("failedbox", "FailedBox", "#6b1f1f", (1100, 600), [
             label("Heading", "Mission failed", (0, 180), (900, 100), 64),
             button("failrestart", "Restart", "TRY AGAIN", "@level:GameManager", "Restart", (0.5, 0.5), (-250, -120)),
@@ -312,15 +376,14 @@ def popup_children():
         panel("ratebox", "RateBox", "#3b2a5c", (1200, 700), [
             {"id": "starpanel", "name": "Stars", "components": [full()],
              "children": [label("Ask", "Enjoying the game? Rate us!", (0, 230), (1000, 90), 52)] +
-                         [button("star%d" % n, "Star %d" % n, "*", "@ratebox:RateUs", "PickStar", (0.5, 0.5),
-                                 (-360 + 180 * (n - 1), 60), (150, 150), "#f2b134", arg=n) for n in range(1, 6)] +
+                         [star_pick(n) for n in range(1, 6)] +
                          [button("ratesubmit", "Submit", "SUBMIT", "@ratebox:RateUs", "SubmitRating", (0.5, 0.5), (-220, -220)),
                           button("ratelater", "Later", "LATER", "@ratebox:RateUs", "Later", (0.5, 0.5), (220, -220))]},
             {"id": "feedback", "name": "Thanks", "active": False, "components": [full()],
              "children": [label("Thanks", "Thank you!", (0, 80), (900, 100), 60),
                           button("ratedone", "Done", "DONE", "@ratebox:RateUs", "RatingDone", (0.5, 0.5), (0, -160))]}],
               extra=[{"type": "RateUs", "Submit_Btn": "@ratesubmit:Button",
-                      "Stars": ["@star%d" % n for n in range(1, 6)], "star_Panel": "@starpanel",
+                      "Stars": ["@star%dlit" % n for n in range(1, 6)], "star_Panel": "@starpanel",
                       "feedback_Panel": "@feedback", "GM": "@level:GameManager"}]),
         panel("modecomplete", "ModeCompletePopup", "#1d5c3a", (1200, 640), [
             label("Heading", "Police mode complete!", (0, 200), (1000, 100), 60),
@@ -368,7 +431,7 @@ def button_canvas_children():
         # Shown only while she drives (the car interaction switches it).
         button("sirenbtn", "Siren", "SIREN", "@level:GameManager", "ChnagePoliceSiren", (1, 1), (-400, -90), (160, 130), "#aa2222",
                active=False),
-        button("skiplevel", "SkipLevel", "SKIP LEVEL", "@level:GameManager", "SkipLevel", (1, 1), (-620, -90), (250, 130), "#555555"),
+        button("skiplevel", "SkipLevel", "SKIP LEVEL", "@skipvideo:WatchVideo", "watchvideo", (1, 1), (-620, -90), (250, 130), "#555555"),
     ]
 
 
@@ -472,7 +535,8 @@ def main_scene(level_roots):
          "children": driving_canvas_children()},
         {"id": "popupcanvas", "name": "PopupCanvas", "components": [{"type": "Canvas", "SortOrder": 2}],
          "children": popup_children()},
-    ]
+        video_canvas(),
+    ] + video_offers() + [ad_loading_panel()]
     return {"kind": "scene",
             "comment": "The gameplay scene: every level of both modes as inactive trees; the level controller turns it into the stored level.",
             "objects": objects}
@@ -550,7 +614,8 @@ def main():
                                        "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -60), (1000, 60)),
                                                       image("#f2b134", FillMethod="Horizontal", FillAmount=0)]}]}]},
                     {"name": "Loader", "components": [{"type": "LoadingScript", "loadingObj": "@loadingscreen",
-                                                       "loadingFiller": "@filler", "sceneToLoad": "MainScene"}]}]})
+                                                       "loadingFiller": "@filler", "sceneToLoad": "MainScene"}]},
+                    ad_loading_panel()]})
 
 
 if __name__ == "__main__":
