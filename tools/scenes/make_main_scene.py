@@ -520,7 +520,8 @@ def main_scene(level_roots):
                                        "PlayOnEnable": True, "Volume": 0.6}]},
                       # Beside the driver's door, on the road: where she gets out.
                       {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
-        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [50, 2, -41.5]},
+        # The roller door of the station garage, behind the car's start there.
+        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 2, -42], "rotation": [0, 90, 0], "scale": [6, 4, 0.3]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
         {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
