@@ -1,0 +1,4 @@
+#include "game/checkpoints/scripts/playAnim.h"
+
+using game::playAnim;
+VELMORRA_REGISTER(playAnim) {}
