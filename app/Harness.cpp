@@ -250,6 +250,8 @@ ScriptLine parseScriptLine(std::string_view text, int number) {
     line.command = trimmed.substr(0, i);
     line.rest = trim(std::string_view(trimmed).substr(i));
     const std::string& rest = line.rest;
+    // Once no quote further on can close a word, none later can either: each line is read once.
+    bool closable = true;
     for (std::size_t at = 0; at < rest.size();) {
         if (isSpace(rest[at])) {
             ++at;
@@ -259,9 +261,10 @@ ScriptLine parseScriptLine(std::string_view text, int number) {
         word.begin = at;
         if (rest[at] == '"') {
             // A quoted word ends at the next quote that a space, a tab or the line's end follows.
-            std::size_t close = rest.find('"', at + 1);
+            std::size_t close = closable ? rest.find('"', at + 1) : std::string::npos;
             while (close != std::string::npos && close + 1 < rest.size() && !isSpace(rest[close + 1]))
                 close = rest.find('"', close + 1);
+            closable = close != std::string::npos;
             if (close != std::string::npos) {
                 word.quoted = true;
                 word.text = rest.substr(at + 1, close - at - 1);

@@ -302,6 +302,12 @@ TEST(HarnessWords, WordsSplitOnSpacesAndTabsAndQuotesKeepThemTogether) {
     EXPECT_EQ(app::textFrom(line, 1), "D\t 2");
     EXPECT_EQ(app::textFrom(app::parseScriptLine("expect-text P \"  padded \"", 1), 1), "  padded ");
     EXPECT_EQ(app::textFrom(line, 3), std::nullopt);
+
+    // A quote closes a word only where a space, a tab or the end follows it.
+    EXPECT_EQ(app::parseScriptLine("tap \"a \"b c\"", 1).args, (std::vector<std::string>{"a \"b c"}));
+    const app::ScriptLine open = app::parseScriptLine("tap \"a \"b\t\"c", 1);
+    EXPECT_EQ(open.args, (std::vector<std::string>{"\"a", "\"b", "\"c"}));
+    for (const auto& word : open.words) EXPECT_TRUE(word.unterminated && !word.quoted) << word.text;
 }
 
 TEST(HarnessWords, TrailingOptionsComeInAnyOrderEachOnce) {
