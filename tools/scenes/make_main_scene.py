@@ -159,6 +159,186 @@ def town():
     return {"id": "town", "name": "Town", "children": children}
 
 
+# --- The living town: walkable ground and the people and traffic on it -------------
+
+# Traffic keeps to the outer streets (x = +-100, z = 100) and comes back along the
+# southern edge beyond the grid, well away from every place a level is played at.
+TRAFFIC_LOOP = [(102, -115), (102, 102), (-102, 102), (-102, -115)]
+TRAFFIC_CARS = 8
+TRAFFIC_COLOURS = ["town/house_blue", "town/house_cream", "town/house_brick", "town/landmark"]
+# Pedestrians loop round blocks on the pavements, 5.5 m in from the streets' centre lines.
+PEDESTRIAN_BLOCKS = [(-100, -100), (-50, -100), (0, -50), (-100, 0), (0, 0), (50, 0), (-50, 50), (0, 50),
+                     (50, 50), (50, -100)]
+PEDESTRIANS_PER_BLOCK = 4
+PEDESTRIAN_LOOKS = ["town/player_2", "town/player_3", "town/house_cream", "town/house_brick", "town/house_blue"]
+BUS_STOP = (14, 2)      # on the pavement of the main crossing's eastern street
+CAFE = (-16, 18)        # the internet cafe on the main street
+
+
+def navigation_surfaces():
+    """The town's solid ground and buildings make the navigation mesh: the
+    ground is walkable, houses are holes walked round. A coarser cut than the
+    default keeps the build at a level start short for a town this size."""
+    return [{"type": "NavMeshSurface", "AgentRadius": 0.35, "AgentHeight": 1.8, "CellSize": 0.3, "CellHeight": 0.1,
+             "TileSize": 96}]
+
+
+def townsperson(oid, name, pos, look, animator="animator:townsfolk", active=True, tag="Untagged", components=None,
+                body=False, yaw=0):
+    """A character: its behaviour on the object, its look on the child "Model" (a model can replace it).
+    With `body` it has a trigger capsule and a kinematic body, so volumes notice it; it blocks nobody."""
+    comps = []
+    if body:
+        comps += [{"type": "CapsuleCollider", "IsTrigger": True, "Radius": 0.35, "Height": 1.7, "Centre": [0, 0.85, 0]},
+                  {"type": "Rigidbody", "IsKinematic": True, "UseGravity": False}]
+    comps += components or []
+    o = {"id": oid, "name": name, "tag": tag, "transform": {"position": [pos[0], 0, pos[1]], "rotation": [0, yaw, 0]},
+         "components": comps,
+         "children": [{"id": oid + "_model", "name": "Model", "transform": {"position": [0, 0.85, 0], "scale": [0.7, 0.85, 0.7]},
+                       "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:" + look},
+                                      {"type": "Animator", "Controller": animator}]}]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def seated(oid, name, pos, look, yaw=0, active=True):
+    """A seated figure: lower, on the seat's height, playing the seated state."""
+    o = townsperson(oid, name, pos, look, animator="animator:townsfolk_seated", active=active, yaw=yaw)
+    o["children"][0]["transform"] = {"position": [0, 0.7, 0], "scale": [0.7, 0.6, 0.7]}
+    return o
+
+
+def walker_agent(speed):
+    return {"type": "NavMeshAgent", "Speed": speed, "Radius": 0.35, "Height": 1.7, "AngularSpeed": 240, "Acceleration": 6}
+
+
+def volume(oid, name, pos, size, components):
+    return {"id": oid, "name": name, "transform": {"position": [pos[0], 0, pos[1]]},
+            "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": list(size), "Centre": [0, size[1] / 2, 0]}]
+            + components}
+
+
+def pedestrians():
+    """People looping round the blocks; each starts at its own point of the loop."""
+    routes, people = [], []
+    k = 0
+    for b, (bx, bz) in enumerate(PEDESTRIAN_BLOCKS):
+        lo_x, hi_x, lo_z, hi_z = bx + 5.5, bx + 44.5, bz + 5.5, bz + 44.5
+        corners = [(lo_x, lo_z), (hi_x, lo_z), (hi_x, hi_z), (lo_x, hi_z)]
+        if b % 2:
+            corners.reverse()  # half of them go round the other way
+        ids = ["pedroute%d_%d" % (b, i) for i in range(4)]
+        routes.append({"id": "pedroute%d" % b, "name": "Route %d" % b,
+                       "children": [{"id": ids[i], "name": "Point %d" % i,
+                                     "transform": {"position": [corners[i][0], 0, corners[i][1]]}} for i in range(4)]})
+        for n in range(PEDESTRIANS_PER_BLOCK):
+            start = n % 4
+            # Set off from a corner towards the next, the route taken in turn from there.
+            points = ["@" + ids[(start + 1 + i) % 4] for i in range(4)]
+            x, z = corners[start]
+            people.append(townsperson("ped%d" % k, "Pedestrian %d" % k, (x, z), PEDESTRIAN_LOOKS[k % len(PEDESTRIAN_LOOKS)],
+                                      animator="animator:pedestrian",
+                                      components=[walker_agent(1.1 + 0.1 * (k % 5)), {"type": "Patrol", "points": points}]))
+            k += 1
+    return [{"id": "pedroutes", "name": "Pedestrian routes", "children": routes},
+            {"id": "pedestrians", "name": "Pedestrians", "children": people}]
+
+
+def traffic():
+    """Cars that set off one after another round the outer loop (onai_car starts each car's onAi)."""
+    loop = TRAFFIC_LOOP
+    points = [{"id": "trafficwp%d" % i, "name": "Waypoint %d" % i, "transform": {"position": [x, 0, z]}}
+              for i, (x, z) in enumerate(loop)]
+    # Places along the loop, spread evenly by distance.
+    legs = [(loop[i], loop[(i + 1) % len(loop)]) for i in range(len(loop))]
+    lengths = [math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in legs]
+    total = sum(lengths)
+    cars, starters = [], []
+    for c in range(TRAFFIC_CARS):
+        d = total * c / TRAFFIC_CARS + 30
+        leg = 0
+        while d > lengths[leg]:
+            d -= lengths[leg]
+            leg = (leg + 1) % len(legs)
+        (ax, az), (bx, bz) = legs[leg]
+        t = d / lengths[leg]
+        x, z = ax + (bx - ax) * t, az + (bz - az) * t
+        yaw = math.degrees(math.atan2(bx - ax, bz - az))
+        route = ["@trafficwp%d" % ((leg + 1 + i) % len(loop)) for i in range(len(loop))]
+        cid = "traffic%d" % c
+        cars.append({"id": cid, "name": "Traffic car %d" % c, "tag": "Untagged",
+                     "transform": {"position": [round(x, 2), CAR_HEIGHT, round(z, 2)], "rotation": [0, round(yaw, 1), 0]},
+                     "components": [{"type": "Rigidbody", "Mass": 1000, "Drag": 0.2},
+                                    {"type": "BoxCollider", "Size": [1.8, 1.2, 4.2], "Centre": [0, 0.7, 0]},
+                                    {"type": "VehicleBody"},
+                                    {"type": "AICarController", "enabled": False, "Route": route, "Loop": True,
+                                     "MaxSpeed": 10, "CornerSpeed": 6, "WaypointRadius": 6},
+                                    {"type": "MinimapMarker", "enabled": False},
+                                    {"type": "onAi", "enabled": False, "startwait": round(0.5 + 1.5 * c, 2)}],
+                     "children": [{"id": cid + "_body", "name": "Body", "transform": {"position": [0, 0.7, 0], "scale": [1.8, 1.2, 4.2]},
+                                   "components": [{"type": "MeshRenderer", "Mesh": "Box",
+                                                   "Material": "material:" + TRAFFIC_COLOURS[c % len(TRAFFIC_COLOURS)]}]}]})
+        starters.append({"type": "onai_car", "car": "@" + cid})
+    return [{"id": "trafficroute", "name": "Traffic route", "children": points},
+            {"id": "traffic", "name": "Traffic", "components": starters, "children": cars}]
+
+
+def bus_stop():
+    """Passengers wait at the stop; whatever stops there (the bus, the patrol car,
+    the player) sends them walking to the bench by the shops, where the seated
+    ones sit down when someone arrives."""
+    x, z = BUS_STOP
+    bench = (x + 6, z + 12)
+    idle = [townsperson("busidle%d" % i, "Waiting passenger %d" % i, (x + 1.2 * i, z), PEDESTRIAN_LOOKS[i], yaw=-90)
+            for i in range(3)]
+    route_ids = ["buswp%d" % i for i in range(2)]
+    route = [{"id": route_ids[0], "name": "Bench", "transform": {"position": [bench[0], 0, bench[1]]}},
+             {"id": route_ids[1], "name": "Shops", "transform": {"position": [x + 6, 0, z + 30]}}]
+    walking = [townsperson("buswalk%d" % i, "Walking passenger %d" % i, (x + 1.2 * i, z), PEDESTRIAN_LOOKS[i],
+                           animator="animator:pedestrian", active=False, body=True,
+                           components=[walker_agent(1.2), {"type": "Patrol", "points": ["@" + r for r in route_ids]}])
+               for i in range(3)]
+    sitting = [seated("bussit%d" % i, "Seated passenger %d" % i, (bench[0] + 1.0 * i, bench[1] + 1.5), PEDESTRIAN_LOOKS[i + 1],
+                      yaw=180, active=False) for i in range(2)]
+    return {"id": "busstop", "name": "Bus stop", "children": [
+        volume("busstopvolume", "Stop", (x + 1.2, z - 2.5), (6, 3, 3),
+               [{"type": "Idle2Walk", "IdlePassangers": ["@busidle%d" % i for i in range(3)],
+                 "WalkPassangers": ["@buswalk%d" % i for i in range(3)]}]),
+        volume("busbench", "Bench", bench, (4, 3, 3), [{"type": "Walk2Sit", "SitInPassanger": ["@bussit%d" % i for i in range(2)]}]),
+        {"id": "busroute", "name": "Passenger route", "children": route}] + idle + walking + sitting}
+
+
+def cafe():
+    """Customers of the internet cafe: two already at their screens, two walking
+    in from the street who sit down when they reach their seats (sit_bots takes
+    the walker tagged AI_Bot whose name it waits for)."""
+    x, z = CAFE
+    children = [seated("cafeseated%d" % i, "Seated customer %d" % i, (x + 2.0 * i, z + 4), PEDESTRIAN_LOOKS[i + 2], yaw=180)
+                for i in range(2)]
+    for i in range(2):
+        seat = (x + 4 + 2.0 * i, z + 4)
+        name = "Cafe customer %d" % i
+        children.append(volume("cafeseat%d" % i, "Seat %d" % i, seat, (1.2, 2, 1.2),
+                               [{"type": "sit_bots", "sit_model": "@cafesat%d" % i, "name": name}]))
+        children.append(seated("cafesat%d" % i, "Customer %d at the screen" % i, seat, PEDESTRIAN_LOOKS[i], yaw=180, active=False))
+        children.append({"id": "cafeseatwp%d" % i, "name": "Seat %d waypoint" % i, "transform": {"position": [seat[0], 0, seat[1]]}})
+        children.append(townsperson("cafewalker%d" % i, name, (x + 4 + 2.0 * i, z - 10 - 3 * i), PEDESTRIAN_LOOKS[i + 3],
+                                    tag="AI_Bot", body=True,
+                                    components=[walker_agent(1.3),
+                                                {"type": "Patrolling_AI_Bot", "walk_speed": 1.3, "stoping_distance": 0.2,
+                                                 "wp_no": 0, "waypoints": ["@cafeseatwp%d" % i], "start": True}]))
+    return {"id": "cafe", "name": "Internet cafe", "children": children}
+
+
+def population():
+    """Everyone who lives in the town, in every level: they walk, drive, wait
+    and sit without ever standing in the player's way (nobody on foot has a
+    solid body, and the traffic keeps to the outer streets)."""
+    return {"id": "population", "name": "Population",
+            "children": pedestrians() + traffic() + [bus_stop(), cafe()]}
+
+
 def marker(oid, name, pos, next_id=None, active=False, **fields):
     sc = {"type": "Smart_Checkpoint"}
     if next_id:
@@ -526,7 +706,8 @@ def main_scene(level_roots):
                         {"type": "Animator", "Controller": "animator:door"}]},
         {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
-        town(),
+        dict(town(), components=navigation_surfaces()),
+        population(),
         {"id": "levels", "name": "Levels", "children": [{"include": "levels/" + r} for r in level_roots]},
         {"id": "gamecanvas", "name": "GameCanvas", "components": [{"type": "Canvas", "SortOrder": 0}],
          "children": canvas_children()},
