@@ -465,13 +465,14 @@ PROMOTED_APPS = ["com.torvask.citydriver", "com.torvask.farmday", "com.torvask.p
 def success_banner():
     """The cross-promotion banner of the success screen: the next promoted app at each success."""
     return {"id": "successbanner", "name": "SuccessBanner",
-            "components": [rect((0.5, 0), (0.5, 0), (0, -90), (640, 160)), image("#ffffff", Sprite="sprite:frontend/promo_0"),
+            # Between the replay and home buttons, clear of the ad banner panel below the box.
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -230), (360, 96)), image("#ffffff", Sprite="sprite:frontend/promo_0"),
                            {"type": "Button", "OnClick": [{"target": "@successbanner:SuccessBanner", "method": "BannerLink"}]},
                            {"type": "SuccessBanner", "BannerImage": "@successbanner:Image",
                             "BannerSprites": ["sprite:frontend/promo_%d" % i for i in range(len(PROMOTED_APPS))],
                             "Bannerurl": PROMOTED_APPS}],
-            "children": [{"name": "Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (60, 0), (480, 120)),
-                                                          text("More games you will like", 36)]}]}
+            "children": [{"name": "Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 0), (280, 90)),
+                                                          text("More games", 34)]}]}
 
 
 def video_canvas():

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "FrontServicesWorld.h"
 #include "engine/ui/Canvas.h"
@@ -15,17 +17,23 @@
 #include "game/ads/WatchVideo.h"
 #include "game/core/GameManager.h"
 #include "game/core/PreSuccess.h"
+#include "game/frontend/LevelManager.h"
+#include "game/frontend/MusicOn.h"
 #include "game/frontend/RateUs.h"
 
 namespace {
 
 using game::GameManager;
 
+game::LevelManager& LevelManagerFor(engine::World&) { return *game::LevelManager::Instance.get(); }
+
 class GameplayOffers : public fronttest::FrontServices {
 protected:
     void TearDown() override {
         GameManager::Instance.reset();
         game::PreSuccess::Instance.reset();
+        game::LevelManager::Instance.reset();
+        game::MusicOn::instance.reset();
         game::AdManagement::instance.reset();
     }
     // The shipped gameplay scene on a police level; with `ads`, a booted ad manager with every format loaded.
@@ -130,6 +138,34 @@ TEST_F(GameplayOffers, TheInLevelSkipCompletesTheLevelAfterTheVideo) {
     EXPECT_EQ(store().getInt("Level"), 4);
     // Through the loading scene to the next level.
     EXPECT_TRUE(stepUntil([&] { return logged("analytics: event Mode1LevelStart4"); }));
+}
+
+TEST_F(GameplayOffers, TheGameLogsOnlyTheFourLevelEventFamilies) {
+    // A boot, the menu, the level list, a level started and skipped through the rewarded video, the next level.
+    adstest::AdsTest::install();  // the shipped scenes only
+    ASSERT_TRUE(world->loadSceneNow("splash"));
+    ASSERT_TRUE(stepUntil([&] { return world->sceneName() == "MainMenu"; }, 60 * 14));
+    world->loadScene("LevelSelector");
+    step(2);
+    LevelManagerFor(*world).selectMode(0);
+    ASSERT_TRUE(tap("SelectorCanvas/LevelPanel/LevelView/Levels/Level 0"));
+    ASSERT_TRUE(stepUntil([&] { return GameManager::Instance.get() != nullptr; }, 600));
+    step();
+    ASSERT_TRUE(tap("PopupCanvas/InfoBox/OK"));
+    step();
+    // The loading scene's interstitial closes first.
+    ASSERT_TRUE(stepUntil([&] { return showingUnit().empty(); }));
+    ASSERT_TRUE(tap("ButtonsCanvas/SkipLevel"));
+    step();
+    ASSERT_EQ(showingUnit(), adstest::kRewarded);
+    ASSERT_TRUE(stepUntil([&] { return logged("analytics: event Mode1LevelStart1"); }, 600));
+    const std::regex family("logEvent Mode[12]Level(Start|End)(0|[1-9][0-9]?)");
+    std::vector<std::string> events;
+    for (const auto& r : requests("analytics"))
+        if (r.rfind("logEvent", 0) == 0) events.push_back(r);
+    EXPECT_EQ(events, (std::vector<std::string>{"logEvent Mode1LevelStart0", "logEvent Mode1LevelEnd0",
+                                                 "logEvent Mode1LevelStart1"}));
+    for (const auto& e : events) EXPECT_TRUE(std::regex_match(e, family)) << e;
 }
 
 // --- The success banner ----------------------------------------------------------
