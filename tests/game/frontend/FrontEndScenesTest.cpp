@@ -360,6 +360,26 @@ TEST_F(FrontEndScenes, TheConsentOptionsButtonOpensThePrivacyFormOnlyWhenRequire
     }
 }
 
+TEST_F(FrontEndScenes, ABrokenSettingsFileLeavesAUsableMenuThatOpensAndSharesNothing) {
+    install();
+    const std::filesystem::path root = dir.path() / "assets";
+    std::filesystem::create_directories(root / "config");
+    std::ofstream(root / "config" / "frontend.json")
+        << R"json({"format": "velmorra-frontend", "version": 1, "privacyPage": "javascript:alert(1)"})json";
+    world->assets().addRootFront(root);
+    ASSERT_TRUE(world->loadSceneNow("MainMenu"));
+    step();
+    EXPECT_TRUE(loggedContaining("frontend.json: /privacyPage: expected an http or https address"));
+    ASSERT_TRUE(tap("MainCanvas/Share"));
+    step(3);
+    EXPECT_EQ(countRequestsStartingWith("device", "share"), 0u);
+    EXPECT_TRUE(loggedContaining("nothing to share"));
+    ASSERT_TRUE(tap("MainCanvas/Privacy"));
+    EXPECT_TRUE(launcher->launched().empty());
+    EXPECT_TRUE(loggedContaining("no privacy page"));
+    EXPECT_TRUE(tap("MainCanvas/Settings")) << "the rest of the menu still works";
+}
+
 TEST_F(FrontEndScenes, ABadPrivacyAddressIsRefusedWhenTheSettingsAreRead) {
     std::string error;
     EXPECT_FALSE(game::FrontendSettings::fromText(
