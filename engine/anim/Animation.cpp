@@ -181,6 +181,12 @@ Pose Animation::pose() const {
     return result;
 }
 
+void Animation::playingClips(std::vector<PlayingClip>& out) const {
+    out.clear();
+    for (const auto& s : m_states)
+        if (s.enabled && s.weight > 0.0f) out.push_back({s.name, s.clip.get(), s.normalizedTime(), s.weight});
+}
+
 VELMORRA_REGISTER(Animation) {
     type.field("Clips", &Animation::Clips);
     type.field("Clip", &Animation::Clip);

@@ -64,6 +64,8 @@ public:
     std::string currentClip() const;
 
     Pose pose() const;
+    // The clips playing with their weights, for a skinned model.
+    void playingClips(std::vector<PlayingClip>& out) const;
     // One step on game time (the animation system calls this).
     void advance(float dt);
 

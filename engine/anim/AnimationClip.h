@@ -28,6 +28,18 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
+class AnimationClip;
+
+// One clip in what an animator or a clip-list animation plays this frame, for
+// a model's skeleton: the state's name (or the clip's, in a clip-list
+// animation), its clip file when it has one, how far through it, and its share.
+struct PlayingClip {
+    std::string_view name;
+    const AnimationClip* clip = nullptr;
+    float normalizedTime = 0.0f;
+    float weight = 0.0f;
+};
+
 class AnimationClip {
 public:
     struct Motion {

@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
@@ -318,6 +319,27 @@ Pose Animator::pose() {
         result = l == 0 ? p : Pose::blend(result, p, s.weight);
     }
     return result;
+}
+
+void Animator::playingClips(std::vector<PlayingClip>& out) {
+    bind();
+    out.clear();
+    for (int l = 0; l < static_cast<int>(m_layers.size()); ++l) {
+        const LayerState& s = m_layers[static_cast<std::size_t>(l)];
+        if (s.state < 0) continue;
+        const float layerShare = l == 0 ? 1.0f : s.weight;
+        if (layerShare <= 0.0f) continue;
+        // A layer above the base one overrides what lies under it by its weight.
+        for (auto& c : out) c.weight *= 1.0f - layerShare;
+        const auto& states = m_controller->layers()[static_cast<std::size_t>(l)].states;
+        const float fade = s.next >= 0 ? (s.duration > 0 ? std::clamp(s.elapsed / s.duration, 0.0f, 1.0f) : 1.0f) : 0.0f;
+        const auto& current = states[static_cast<std::size_t>(s.state)];
+        out.push_back({current.name, current.clip.get(), s.time, layerShare * (1.0f - fade)});
+        if (s.next >= 0) {
+            const auto& next = states[static_cast<std::size_t>(s.next)];
+            out.push_back({next.name, next.clip.get(), s.nextTime, layerShare * fade});
+        }
+    }
 }
 
 VELMORRA_REGISTER(Animator) {

@@ -67,6 +67,9 @@ public:
 
     // --- What the renderer and the root motion see ------------------------------
     Pose pose();
+    // The states playing on every layer with their shares (cross-fades and layer weights
+    // folded in), for a skinned model to sample its own clips by the same names.
+    void playingClips(std::vector<PlayingClip>& out);
     // How far root motion moved the object in the last step (world space).
     const glm::vec3& lastRootMotion() const { return m_lastRootMotion; }
 

@@ -19,6 +19,7 @@ const char* assetKindPrefix(AssetKind kind) {
         case AssetKind::Template: return "template";
         case AssetKind::Font: return "font";
         case AssetKind::Data: return "data";
+        case AssetKind::Model: return "model";
     }
     return "?";
 }
@@ -43,6 +44,7 @@ const char* AssetRegistry::folderOf(AssetKind kind) {
         case AssetKind::Template: return "templates";
         case AssetKind::Font: return "fonts";
         case AssetKind::Data: return "data";
+        case AssetKind::Model: return "models";
     }
     return "";
 }
@@ -53,6 +55,7 @@ std::vector<const char*> AssetRegistry::extensionsOf(AssetKind kind) {
         case AssetKind::Texture: return {".png"};
         case AssetKind::AudioClip: return {".wav", ".ogg"};
         case AssetKind::Font: return {".ttf"};
+        case AssetKind::Model: return {".glb"};
         default: return {".json"};
     }
 }

@@ -60,6 +60,18 @@ const char* kindOf(const json& document) {
 
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::string, ComponentCheck>>& componentChecks() {
+    static std::vector<std::pair<std::string, ComponentCheck>> checks;
+    return checks;
+}
+}  // namespace
+
+bool registerComponentCheck(std::string typeName, ComponentCheck check) {
+    componentChecks().emplace_back(std::move(typeName), std::move(check));
+    return true;
+}
+
 // One build: the objects made so far, the id scopes, and the fields and
 // overrides that are read once every object exists (so references may point forward).
 class SceneLoader::Build final : public FieldReader {
@@ -94,7 +106,22 @@ public:
     // Pass 2: fields, then overrides. Returns false when anything failed.
     void resolve() {
         for (auto& p : m_pendingFields) readComponentFields(p);
+        if (m_loader.m_checking && m_errors.empty()) runComponentChecks();
         m_pendingFields.clear();
+    }
+
+    void runComponentChecks() {
+        std::vector<std::string> problems;
+        for (auto& p : m_pendingFields) {
+            if (!p.skipType) continue;
+            for (const auto& [typeName, check] : componentChecks()) {
+                const TypeInfo* wanted = TypeRegistry::find(typeName);
+                if (!wanted || !p.component->type().isA(*wanted)) continue;
+                problems.clear();
+                check(*p.component, m_loader.m_assets, problems);
+                for (const auto& problem : problems) addError(*p.file, p.pointer, problem);
+            }
+        }
     }
 
     bool failed() const { return !m_errors.empty(); }
@@ -570,6 +597,11 @@ std::vector<LoadError> SceneLoader::check(const fs::path& file, std::vector<std:
     std::vector<LoadError> errors;
     auto parsed = readFile(file, errors);
     if (!parsed) return errors;
+    struct Checking {
+        bool& flag;
+        explicit Checking(bool& f) : flag(f) { flag = true; }
+        ~Checking() { flag = false; }
+    } checking(m_checking);
     const std::string kind = kindOf(parsed->document);
     if (kind == "scene") {
         SceneBuild build;

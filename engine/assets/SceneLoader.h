@@ -5,6 +5,7 @@
 // is reported with the file, the JSON pointer and what was expected.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 namespace engine {
 
 class AssetRegistry;
+class Component;
 class Object;
 class World;
 
@@ -24,6 +26,14 @@ struct LoadError {
     std::string message;
     std::string text() const;  // "file: /objects/0/name: expected a string, found 3"
 };
+
+// A check of a component that needs its whole scene built first (a model and
+// the animator above it that names its clips). Only `velmorra check` runs
+// these; each problem becomes an error at the component's place in its file.
+using ComponentCheck = std::function<void(Component& component, const AssetRegistry& assets,
+                                          std::vector<std::string>& problems)>;
+// Registers a check for components of `typeName` (and types derived from it); true, for a static registrar.
+bool registerComponentCheck(std::string typeName, ComponentCheck check);
 
 // A scene built into detached objects, waiting to replace the loaded one.
 struct SceneBuild {
@@ -68,6 +78,7 @@ private:
     const nlohmann::json* cached(const std::filesystem::path& path, std::vector<LoadError>& errors);
     World& m_world;
     const AssetRegistry& m_assets;
+    bool m_checking = false;  // inside check(): the component checks run too
     std::map<std::filesystem::path, nlohmann::json> m_fileCache;
 };
 

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-enum class AssetKind { Sprite, Texture, Material, AudioClip, AnimationClip, AnimatorController, Template, Font, Data };
+enum class AssetKind { Sprite, Texture, Material, AudioClip, AnimationClip, AnimatorController, Template, Font, Data, Model };
 
 // "sprite", "texture", ...: the prefix written in scene files.
 const char* assetKindPrefix(AssetKind kind);
@@ -30,5 +30,6 @@ using AnimationClipAsset = Asset<AssetKind::AnimationClip>;
 using AnimatorControllerAsset = Asset<AssetKind::AnimatorController>;
 using TemplateAsset = Asset<AssetKind::Template>;
 using FontAsset = Asset<AssetKind::Font>;
+using ModelAsset = Asset<AssetKind::Model>;
 
 }  // namespace engine

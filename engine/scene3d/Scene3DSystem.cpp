@@ -13,7 +13,9 @@
 #include "engine/core/World.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
+#include "engine/models/Model.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ModelRenderer.h"
 #include "engine/scene3d/ParticleSystem.h"
 
 namespace engine {
@@ -26,11 +28,11 @@ const bool g_registered = registerSystem(kSystemOrder, [](World& w) -> std::uniq
 
 // A renderer under an animated model moves with the model's pose: the pose
 // is applied in the animated object's own frame, then the renderer's offset from it.
-glm::mat4 posedMatrix(MeshRenderer& renderer) {
-    const glm::mat4 world = renderer.transform().localToWorldMatrix();
+glm::mat4 posedMatrix(Transform& placed) {
+    const glm::mat4 world = placed.localToWorldMatrix();
     Pose pose;
     Transform* animated = nullptr;
-    for (Transform* t = &renderer.transform(); t && !animated; t = t->parent()) {
+    for (Transform* t = &placed; t && !animated; t = t->parent()) {
         if (auto* a = t->object().getComponent<Animator>(); a && a->isActiveAndEnabled()) {
             pose = a->pose();
             animated = t;
@@ -153,6 +155,41 @@ std::shared_ptr<Material> Scene3DSystem::material(const MaterialAsset& asset) {
     return result;
 }
 
+std::shared_ptr<const Model> Scene3DSystem::model(const ModelAsset& asset) {
+    if (auto it = m_modelFiles.find(asset.path); it != m_modelFiles.end()) return it->second;
+    std::shared_ptr<const Model> result;
+    if (auto file = m_world.assets().resolve(AssetKind::Model, asset.path)) {
+        std::string error;
+        result = Model::readFile(*file, file->string(), error);
+        if (!result) warnOnce("model:" + asset.path, "model \"" + asset.path + "\": " + error + "; drawing nothing");
+    } else {
+        warnOnce("model:" + asset.path, "no model \"" + asset.path + "\" under assets/models; drawing nothing");
+    }
+    m_modelFiles.emplace(asset.path, result);
+    return result;
+}
+
+const std::vector<std::shared_ptr<Material>>& Scene3DSystem::modelMaterials(const Model& model, const std::string& path) {
+    auto it = m_modelMaterials.find(path);
+    if (it != m_modelMaterials.end()) return it->second;
+    std::vector<std::shared_ptr<const Texture>> images;
+    for (std::size_t i = 0; i < model.images().size(); ++i) {
+        const ModelImage& img = model.images()[i];
+        images.push_back(std::make_shared<Texture>(path + "#" + std::to_string(i), img.width, img.height, img.rgba));
+    }
+    std::vector<std::shared_ptr<Material>> out;
+    for (const ModelMaterial& m : model.materials()) {
+        auto material = std::make_shared<Material>(path + "#" + m.name);
+        material->setColour(Colour{m.baseColour.r, m.baseColour.g, m.baseColour.b, m.blended ? m.baseColour.a : 1.0f});
+        material->setEmission(Colour{m.emission.r, m.emission.g, m.emission.b, 1.0f});
+        if (m.unlit) material->setShading(MaterialShading::Unlit);
+        if (m.image >= 0 && std::size_t(m.image) < images.size())
+            material->setTexture(Material::kMainTex, images[std::size_t(m.image)]);
+        out.push_back(std::move(material));
+    }
+    return m_modelMaterials.emplace(path, std::move(out)).first->second;
+}
+
 std::shared_ptr<Material> Scene3DSystem::defaultMaterial() {
     if (!m_defaultMaterial) m_defaultMaterial = std::make_shared<Material>("");
     return m_defaultMaterial;
@@ -162,6 +199,8 @@ void Scene3DSystem::clearAssets() {
     m_textures.clear();
     m_sprites.clear();
     m_materials.clear();
+    m_modelFiles.clear();
+    m_modelMaterials.clear();
     m_warned.clear();
 }
 
@@ -207,7 +246,22 @@ void Scene3DSystem::collectFrame(RenderFrame& frame, float aspect) const {
     for (const auto& ref : m_renderers) {
         if (!live(ref)) continue;
         MeshRenderer* r = ref.get();
-        frame.meshes.push_back(MeshDraw{ref, r->Mesh, posedMatrix(*r), r->sharedMaterial()});
+        frame.meshes.push_back(MeshDraw{ref, r->Mesh, posedMatrix(r->transform()), r->sharedMaterial()});
+    }
+    frame.models.clear();
+    for (const auto& ref : m_models) {
+        if (!live(ref)) continue;
+        ModelRenderer* r = ref.get();
+        auto data = r->model();
+        if (!data) continue;
+        ModelDraw draw;
+        draw.renderer = ref;
+        draw.pose = &r->pose();
+        draw.model = r->playsClips() ? r->transform().localToWorldMatrix() : posedMatrix(r->transform());
+        draw.materials.reserve(data->materials().size());
+        for (std::size_t i = 0; i < data->materials().size(); ++i) draw.materials.push_back(r->materialFor(int(i)));
+        draw.data = std::move(data);
+        frame.models.push_back(std::move(draw));
     }
     for (const auto& ref : m_particles)
         if (live(ref) && ref->isAlive()) frame.particles.push_back(ref);
@@ -218,6 +272,9 @@ void Scene3DSystem::animate(World&, float dt, float) {
     // Indexing, not iterating: a system may be switched off while another simulates.
     for (std::size_t i = 0; i < m_particles.size(); ++i)
         if (ParticleSystem* p = m_particles[i].get(); p && p->isActiveAndEnabled()) p->simulate(dt);
+    // Poses after the animators stepped, so headless runs and the window see the same joints.
+    for (std::size_t i = 0; i < m_models.size(); ++i)
+        if (ModelRenderer* m = m_models[i].get(); m && m->isActiveAndEnabled()) m->updatePose();
 }
 
 template <class T>
@@ -232,6 +289,8 @@ void Scene3DSystem::add(Light& light) { m_lights.emplace_back(&light); }
 void Scene3DSystem::remove(Light& light) { removeFrom(m_lights, light); }
 void Scene3DSystem::add(MeshRenderer& renderer) { m_renderers.emplace_back(&renderer); }
 void Scene3DSystem::remove(MeshRenderer& renderer) { removeFrom(m_renderers, renderer); }
+void Scene3DSystem::add(ModelRenderer& renderer) { m_models.emplace_back(&renderer); }
+void Scene3DSystem::remove(ModelRenderer& renderer) { removeFrom(m_models, renderer); }
 void Scene3DSystem::add(ParticleSystem& particles) { m_particles.emplace_back(&particles); }
 void Scene3DSystem::remove(ParticleSystem& particles) { removeFrom(m_particles, particles); }
 

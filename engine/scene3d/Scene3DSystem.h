@@ -32,6 +32,9 @@ namespace engine {
 class Camera;
 class Light;
 class MeshRenderer;
+class Model;
+class ModelPose;
+class ModelRenderer;
 class ParticleSystem;
 class World;
 
@@ -52,6 +55,16 @@ struct MeshDraw {
     std::shared_ptr<const Material> material;
 };
 
+// One model to draw: its meshes placed by the pose's node matrices (rigid
+// parts) or skinned by its palettes, then by `model`.
+struct ModelDraw {
+    Ref<ModelRenderer> renderer;
+    std::shared_ptr<const Model> data;
+    const ModelPose* pose = nullptr;  // valid until the next frame
+    glm::mat4 model{1.0f};            // the object's placement (with procedural motion when no clip plays)
+    std::vector<std::shared_ptr<const Material>> materials;  // per model material
+};
+
 // What the active camera sees, gathered for the renderer.
 struct RenderFrame {
     Ref<Camera> camera;  // unset: nothing to draw
@@ -59,6 +72,7 @@ struct RenderFrame {
     glm::mat4 projection{1.0f};
     Lighting lighting;
     std::vector<MeshDraw> meshes;
+    std::vector<ModelDraw> models;
     std::vector<Ref<ParticleSystem>> particles;
 };
 
@@ -72,6 +86,10 @@ public:
     std::shared_ptr<const Texture> texture(std::string_view path) { return texture(TextureAsset{std::string(path)}); }
     std::shared_ptr<const Sprite> sprite(const SpriteAsset& asset);
     std::shared_ptr<Material> material(const MaterialAsset& asset);
+    // A glTF model, read once per world; null (and a warning once per path) when missing or broken.
+    std::shared_ptr<const Model> model(const ModelAsset& asset);
+    // The engine materials made from a model's own materials (colours, texture), shared per model.
+    const std::vector<std::shared_ptr<Material>>& modelMaterials(const Model& model, const std::string& path);
     // The white lit material of a renderer with no material named.
     std::shared_ptr<Material> defaultMaterial();
     // Forgets every loaded asset (a later request reads the files again).
@@ -90,6 +108,7 @@ public:
     void collectFrame(RenderFrame& frame, float aspect) const;
     std::size_t liveRendererCount() const { return m_renderers.size(); }
     std::size_t liveParticleSystemCount() const { return m_particles.size(); }
+    std::size_t liveModelRendererCount() const { return m_models.size(); }
 
     void animate(World& world, float dt, float unscaledDt) override;
 
@@ -100,6 +119,8 @@ public:
     void remove(Light& light);
     void add(MeshRenderer& renderer);
     void remove(MeshRenderer& renderer);
+    void add(ModelRenderer& renderer);
+    void remove(ModelRenderer& renderer);
     void add(ParticleSystem& particles);
     void remove(ParticleSystem& particles);
 
@@ -113,6 +134,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Sprite>> m_sprites;
     std::unordered_map<std::string, std::shared_ptr<Material>> m_materials;
     std::shared_ptr<Material> m_defaultMaterial;
+    std::unordered_map<std::string, std::shared_ptr<const Model>> m_modelFiles;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Material>>> m_modelMaterials;
     std::set<std::string> m_warned;
 
     // In the order they were enabled.
@@ -120,6 +143,7 @@ private:
     std::vector<Ref<Light>> m_lights;
     std::vector<Ref<MeshRenderer>> m_renderers;
     std::vector<Ref<ParticleSystem>> m_particles;
+    std::vector<Ref<ModelRenderer>> m_models;
 };
 
 // The world's 3D system (every world has one).
