@@ -306,11 +306,22 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
     const auto viewPlanes = frustumPlanes(view.viewProj);
     const float lowest = measureMeshes(world, frame, view, size, viewPlanes);
     if (view.shadowed) dropCastersWithoutShadowInView(frame, viewPlanes, lowest);
+    m_modelDrawer.prepare(frame, viewPlanes, frustumPlanes(view.lightViewProj), view.shadowed);
     buildBatches(frame);
     stats.meshes += int(m_visible.size());
     uploadInstances();
 
-    if (view.shadowed) drawShadowMap(m_shadowBatches, view.lightViewProj, stats);
+    if (view.shadowed) {
+        drawShadowMap(m_shadowBatches, view.lightViewProj, stats);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shadowFbo);
+        glViewport(0, 0, m_shadowSize, m_shadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glFrontFace(GL_CW);
+        m_modelDrawer.drawShadows(frame, view.lightViewProj, stats);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+    }
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, size.x, size.y);
@@ -466,9 +477,17 @@ void SceneRenderer::uploadInstances() {
 }
 
 void SceneRenderer::setLitUniforms(const RenderFrame& frame, const View& view) {
+    for (GlProgram& lit : m_lit) applyLitUniforms(lit, frame, view);
+    m_lit[kTextured].set("uMainTex", 0);
+    m_lit[kTextured].set("uEmissionMap", 1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+}
+
+void SceneRenderer::applyLitUniforms(GlProgram& lit, const RenderFrame& frame, const View& view) {
     const Lighting& l = frame.lighting;
     const float farClip = view.farClip;
-    for (GlProgram& lit : m_lit) {
+    {
         lit.use();
         lit.set("uViewProj", view.viewProj);
         lit.set("uLightViewProj", view.lightViewProj);
@@ -480,11 +499,9 @@ void SceneRenderer::setLitUniforms(const RenderFrame& frame, const View& view) {
         lit.set("uFogColour", view.horizon);
         lit.set("uFog", glm::vec2(std::min(farClip * 0.5f, 90.0f), std::min(farClip, 340.0f)));
         lit.set("uShadowMap", 2);
+        lit.set("uMainTex", 0);
+        lit.set("uEmissionMap", 1);
     }
-    m_lit[kTextured].set("uMainTex", 0);
-    m_lit[kTextured].set("uEmissionMap", 1);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
 }
 
 // Opaque meshes, then the sky, then blended and additive ones.
@@ -532,6 +549,9 @@ void SceneRenderer::drawMeshPasses(const RenderFrame& frame, const View& view, D
             submitted(long(mesh.indexCount / 3) * long(b.count));
         }
         if (pass == kPassOpaque) {
+            m_modelDrawer.drawLit(frame, m_textures, stats,
+                                  [&](GlProgram& lit) { applyLitUniforms(lit, frame, view); });
+            current = nullptr;
             // The sky fills what the opaque meshes left uncovered, under the see-through ones.
             drawSky(frame, view.cameraPos, view.background, stats);
             current = nullptr;

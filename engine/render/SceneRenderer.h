@@ -19,6 +19,7 @@
 
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlTextureCache.h"
+#include "engine/render/ModelDrawer.h"
 #include "engine/scene3d/Scene3DSystem.h"
 
 namespace engine {
@@ -96,6 +97,8 @@ private:
     void buildBatches(const RenderFrame& frame);
     void uploadInstances();
     void setLitUniforms(const RenderFrame& frame, const View& view);
+    // The frame's light, shadow and fog on one lit program (the meshes' and the models').
+    void applyLitUniforms(GlProgram& lit, const RenderFrame& frame, const View& view);
     void drawMeshPasses(const RenderFrame& frame, const View& view, DrawStats& stats);
 
     void buildMeshes();
@@ -123,6 +126,7 @@ private:
     long m_flushTriangles = 0;
     long m_unflushed = 0;
     GlTextureCache m_textures;
+    ModelDrawer m_modelDrawer;
     std::vector<float> m_instanceData;
     std::vector<float> m_spriteData;
     std::vector<float> m_columnData;

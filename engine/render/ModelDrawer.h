@@ -1,0 +1,70 @@
+#pragma once
+// Draws the frame's glTF models: each primitive once per model, skinned on
+// the GPU by its skin's palette (the pose sampled on the CPU), or placed by
+// its node's matrix when rigid. The same lighting, shadows and fog as the
+// built-in meshes (the lit fragment shader is shared), and a depth pass for
+// the shadow map. Vertex buffers are made once per model and kept while the
+// model lives.
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlTextureCache.h"
+#include "engine/scene3d/Scene3DSystem.h"
+
+namespace engine::render {
+
+struct DrawStats;
+
+class ModelDrawer {
+public:
+    ModelDrawer();
+    ~ModelDrawer();
+    ModelDrawer(const ModelDrawer&) = delete;
+    ModelDrawer& operator=(const ModelDrawer&) = delete;
+
+    // Decides what is in view and what casts, once a frame before any pass.
+    void prepare(const RenderFrame& frame, const std::array<glm::vec4, 6>& viewPlanes,
+                 const std::array<glm::vec4, 6>& lightPlanes, bool shadowed);
+    // Into the bound shadow framebuffer, with its state set up by the caller.
+    void drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats);
+    // The opaque (and blended) primitives; `setLit` sets the shared lighting uniforms on a program.
+    template <class SetLit>
+    void drawLit(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats, SetLit&& setLit) {
+        for (auto& p : m_lit) setLit(p);
+        drawLitPrimitives(frame, textures, stats);
+    }
+    std::size_t visibleCount() const { return m_visible.size(); }
+
+private:
+    struct GpuPrimitive {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        int material = -1;
+        bool skinned = false;
+        bool textured = false;
+    };
+    struct GpuModel {
+        std::weak_ptr<const Model> source;
+        std::vector<std::vector<GpuPrimitive>> meshes;  // per model mesh
+    };
+    GpuModel& gpuModel(const std::shared_ptr<const Model>& model);
+    void release(GpuModel& model);
+    void drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats);
+    // Sets the palette for one mesh node: the skin's joints, or the node's own placement.
+    void setPalette(GlProgram& program, const ModelDraw& draw, int node);
+
+    GlProgram m_lit[2];  // flat-coloured and textured
+    GlProgram m_depth;
+    std::unordered_map<const Model*, GpuModel> m_models;
+    std::vector<std::size_t> m_visible, m_casters;
+    std::vector<float> m_palette;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,121 @@
+// glTF models in the window: a skinned square drawn where its joint puts it,
+// following a turn of the joint from one frame to the next, and a rigid
+// part placed by its node. Drawn off the screen and read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "RenderTestSupport.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/WindowRenderer.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/ModelRenderer.h"
+#include "engine/ui/UiTestWorld.h"
+#include "support/GlbBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr glm::ivec2 kSize{200, 200};
+
+// A unit square from 1 to 2 above its joint "pivot", facing -Z, unlit red; a
+// second, rigid square of its own node "tag" 1.5 to the left (glTF +X), unlit blue.
+std::vector<std::uint8_t> squares() {
+    testing_support::GlbBuilder b;
+    const int skinned = b.floats({-0.5f, 1, 0, -0.5f, 2, 0, 0.5f, 1, 0, 0.5f, 2, 0}, "VEC3");
+    const int joints = b.ushorts({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "VEC4");
+    const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+    const int indices = b.ushorts({0, 1, 2, 2, 1, 3}, "SCALAR");
+    const int rigid = b.floats({-0.25f, -0.25f, 0, -0.25f, 0.25f, 0, 0.25f, -0.25f, 0, 0.25f, 0.25f, 0}, "VEC3");
+    b.doc["extensionsUsed"] = {"KHR_materials_unlit"};
+    auto unlit = [](std::vector<double> c) {
+        return nlohmann::json{{"pbrMetallicRoughness", {{"baseColorFactor", c}}},
+                              {"extensions", {{"KHR_materials_unlit", nlohmann::json::object()}}}};
+    };
+    b.doc["materials"] = {unlit({1, 0, 0, 1}), unlit({0, 0, 1, 1})};
+    b.doc["meshes"] = {
+        {{"primitives", {{{"attributes", {{"POSITION", skinned}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
+                          {"indices", indices}, {"material", 0}}}}},
+        {{"primitives", {{{"attributes", {{"POSITION", rigid}}}, {"indices", indices}, {"material", 1}}}}}};
+    b.doc["nodes"] = {{{"name", "Root"}, {"children", {1, 2, 3}}},
+                      {{"name", "pivot"}},
+                      {{"name", "skin"}, {"mesh", 0}, {"skin", 0}},
+                      {{"name", "tag"}, {"mesh", 1}, {"translation", {1.5, 0, 0}}}};
+    b.doc["skins"] = {{{"joints", {1}}}};
+    return b.bytes();
+}
+
+struct ModelScene {
+    uitest::UiWorld w;
+    fs::path root = fs::temp_directory_path() / ("velmorra-model-draw-" + std::to_string(::getpid()));
+    std::unique_ptr<engine::render::WindowRenderer> renderer;
+    std::unique_ptr<engine::render::OffscreenTarget> target;
+    engine::ModelRenderer* model = nullptr;
+
+    ModelScene() {
+        fs::create_directories(root / "models");
+        const auto bytes = squares();
+        std::ofstream(root / "models/squares.glb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        w.world.assets().addRootFront(root);
+        renderer = std::make_unique<engine::render::WindowRenderer>(w.world);
+        target = std::make_unique<engine::render::OffscreenTarget>(kSize);
+        renderer->setSize(kSize);
+        w.ui().setScreenSize(glm::vec2(kSize));
+        engine::Object& cam = w.world.createObject("Camera");
+        cam.transform().setPosition({0, 0, -6});
+        cam.addComponent<engine::Camera>().FieldOfView = 60;
+        engine::Object& o = w.world.createObject("Squares");
+        model = &o.addComponent<engine::ModelRenderer>();
+        model->setModel(engine::ModelAsset{"squares"});
+    }
+    ~ModelScene() {
+        engine::render::OffscreenTarget::unbind();
+        fs::remove_all(root);
+    }
+    engine::render::Pixels draw() {
+        w.world.step(1.0 / 60);
+        target->bind();
+        renderer->drawFrame(w.world, kSize);
+        return engine::render::readPixels(kSize);
+    }
+    // The pixel a point of the world lands on (the camera looks along +Z, +X to the right).
+    glm::ivec2 pixelOf(glm::vec3 p) {
+        const float f = 1.0f / std::tan(glm::radians(30.0f));
+        const float d = p.z + 6.0f;
+        return {int(std::lround((p.x * f / d * 0.5f + 0.5f) * kSize.x)), int(std::lround((p.y * f / d * 0.5f + 0.5f) * kSize.y))};
+    }
+};
+
+bool isRed(glm::u8vec4 c) { return c.r > 200 && c.g < 40 && c.b < 40; }
+bool isBlue(glm::u8vec4 c) { return c.b > 200 && c.r < 40 && c.g < 40; }
+
+TEST(ModelDraw, SkinnedAndRigidPartsLandWhereTheirJointsAndNodesPutThem) {
+    VELMORRA_NEEDS_GL(gl);
+    ModelScene s;
+    ASSERT_TRUE(s.model->model());
+    auto at = [&](const engine::render::Pixels& p, glm::vec3 world) {
+        const glm::ivec2 px = s.pixelOf(world);
+        return p.at(px.x, px.y);
+    };
+    engine::render::Pixels p = s.draw();
+    EXPECT_TRUE(isRed(at(p, {0, 1.5f, 0}))) << "the skinned square above its joint";
+    EXPECT_FALSE(isRed(at(p, {1.5f, 0, 0})));
+    // glTF's +X is the model's left: the rigid square sits on the engine's -X.
+    EXPECT_TRUE(isBlue(at(p, {-1.5f, 0, 0}))) << "the rigid square at its node";
+    // A quarter turn of the joint about -Z (clockwise seen from the camera) swings it to the right.
+    s.model->setNodeTurn("pivot", glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
+    p = s.draw();
+    EXPECT_TRUE(isRed(at(p, {1.5f, 0, 0}))) << "turned with its joint";
+    EXPECT_FALSE(isRed(at(p, {0, 1.5f, 0})));
+    EXPECT_TRUE(isBlue(at(p, {-1.5f, 0, 0}))) << "the rigid part did not follow the joint";
+}
+
+}  // namespace
