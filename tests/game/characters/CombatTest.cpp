@@ -351,6 +351,29 @@ TEST_F(ChaserWorld, WithoutAPlayerItDoesNothingAndWhenSheGoesItRests) {
     EXPECT_FALSE(anyError());
 }
 
+TEST_F(ChaserWorld, AwayFromPlayerWithClipsChasesAndStrikesLikeAHunter) {
+    flatGround();
+    engine::Object& p = player({0, 0, 0});
+    auto& h = p.addComponent<game::PlayerHealthBehaviour>();
+    game::PlayerFind& f = chaser(9.0f, 0.5f);
+    // The same creature, driven by AwayFromPlayer in its clip-list mode instead.
+    engine::Object& o = f.object();
+    auto& away = o.addComponent<game::AwayFromPlayer>();
+    away.Player = &p;
+    away.mainModel = f.mainModel;
+    away.DetectDistance = 12;
+    away.MinDist = 2;
+    away.MoveSpeed = 3;
+    away.b_Animator = false;
+    world.destroy(f);
+    run(1);
+    EXPECT_LT(o.transform().position().z, 9.0f) << "it closes in, it does not back away";
+    EXPECT_EQ(o.transform().find("Model")->object().getComponent<engine::Animation>()->currentClip(), "Scorpion_run");
+    ASSERT_TRUE(runUntil([&] { return h.health < 100.0f; }, 5)) << "it never struck";
+    EXPECT_GT(o.transform().position().z, 1.9f);
+    EXPECT_LE(o.transform().position().z, 2.0f);
+}
+
 // --- EnemyMove ----------------------------------------------------------------------
 
 TEST_F(CombatWorld, TheStickMovesItAlongItsFacingAndJumpLiftsIt) {

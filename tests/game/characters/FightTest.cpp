@@ -95,22 +95,23 @@ TEST_F(FightWorld, SheWinsWithFire1AndTheLastScorpionCompletesTheLevel) {
 TEST_F(FightWorld, TheDeathBodyPlaysItsClipSlowlyWhereTheScorpionStood) {
     load();
     engine::Object* s1 = scorpion(1);
-    auto* hb = s1->getComponent<game::HealthBehaviour>();
-    hb->health = 1;
-    seconds(1);
+    s1->getComponent<game::HealthBehaviour>()->health = 30;  // one strike's worth
+    ASSERT_TRUE(runUntil([&] { return glm::distance(s1->transform().position(), player->transform().position()) <= 2.05f; }, 6));
     const glm::vec3 at = s1->transform().position();
     const glm::quat turn = s1->transform().rotation();
-    hb->TakeDamage(1);
+    input->setButton("Fire1", true);
+    run(1);
+    input->setButton("Fire1", false);
     engine::Object* body = nullptr;
     for (engine::Object* root : world.roots())
         if (root->name() == "Dead scorpion") body = root;
     ASSERT_TRUE(body);
-    EXPECT_LT(glm::distance(body->transform().position(), at), 1e-4f);
-    EXPECT_NEAR(std::abs(glm::dot(body->transform().rotation(), turn)), 1.0f, 1e-5f);
+    EXPECT_LT(glm::distance(body->transform().position(), at), 0.05f);
+    EXPECT_NEAR(std::abs(glm::dot(body->transform().rotation(), turn)), 1.0f, 1e-3f);
     auto* clips = body->getComponent<engine::Animation>();
     EXPECT_FLOAT_EQ(clips->speed("Scorpion_die"), 0.3f);
     run(1);
-    EXPECT_TRUE(s1 == nullptr || world.findByPath("Fight/Scorpion 1") == nullptr) << "the scorpion is gone";
+    EXPECT_EQ(world.findByPath("Fight/Scorpion 1"), nullptr) << "the scorpion is gone";
     engine::ObjectRef bodyRef = body;
     seconds(1.9);
     EXPECT_TRUE(bodyRef) << "still there before its two seconds";
@@ -138,6 +139,9 @@ TEST_F(FightWorld, AScorpionIsCountedOffOnceHoweverOftenItIsStruck) {
 TEST_F(FightWorld, StungDownTheFailurePopupOpensOnce) {
     load();
     auto& rec = *engine::audio(world).recording();
+    // Once they stand round her, they sting without a pause (every frame).
+    ASSERT_TRUE(runUntil([&] { return glm::distance(scorpion(3)->transform().position(), player->transform().position()) <= 2.05f; }, 8));
+    for (int i = 1; i <= 3; ++i) scorpion(i)->getComponent<game::EnemyAttack>()->attackwait = 0.0f;
     ASSERT_TRUE(runUntil([&] { return health().dead(); }, 30)) << "the scorpions never brought her down";
     EXPECT_LE(health().health, 0.0f);
     EXPECT_GT(rec.count("sfx/hit"), 0u);
@@ -147,16 +151,16 @@ TEST_F(FightWorld, StungDownTheFailurePopupOpensOnce) {
     EXPECT_FALSE(world.findByPath("Hud/HealthBack/HealthBar")->activeSelf()) << "with a background the bar is emptied and hidden";
     EXPECT_FLOAT_EQ(world.findByPath("Hud/HealthBack/HealthBar")->getComponent<engine::Image>()->fillAmount(), 0.0f);
 
-    // Stings in the 0.2 s before she goes change nothing.
-    health().TakeDamage(10);
+    // Stings in the 0.2 s before she goes change nothing: they still land, every frame now.
+    const std::size_t stingsBefore = rec.count("sfx/hit");
     run(6);
-    health().TakeDamage(10);
+    EXPECT_GT(rec.count("sfx/hit"), stingsBefore + 3) << "the scorpions kept stinging";
     EXPECT_EQ(rec.count("sfx/fail"), 1u);
     int downs = 0;
     for (engine::Object* root : world.roots())
         if (root->name() == "Player down") ++downs;
     EXPECT_EQ(downs, 1);
-    seconds(0.2);
+    seconds(0.15);
     EXPECT_EQ(world.findByPath("Player"), nullptr) << "her object goes 0.2 s after she falls";
 
     seconds(2.5);

@@ -213,6 +213,28 @@ TEST_F(MotionWorld, ForwardTowardsATargetEndsAtTheTarget) {
     EXPECT_LT(glm::distance(ball.transform().position(), child.transform().position()), 0.1f) << "there, and it stays";
 }
 
+TEST_F(MotionWorld, TheMoversRunOnGameTime) {
+    engine::Object& ball = placement("Ball", {0, 0, 0}, 0);
+    auto& slide = ball.addComponent<game::TranslaeObject>();
+    slide.forward = true;
+    slide.speed = 2.0f;
+    engine::Object& crate = world.createObject("Crate");
+    crate.addComponent<engine::BoxCollider>();
+    auto& body = crate.addComponent<engine::Rigidbody>();
+    body.UseGravity = false;
+    crate.addComponent<game::move>().speed = 100.0f;
+    run(1);
+    world.time().setTimeScale(0.0f);
+    const glm::vec3 ballAt = ball.transform().position();
+    const glm::vec3 crateSpeed = body.velocity();
+    run(60);
+    EXPECT_EQ(ball.transform().position(), ballAt) << "paused, nothing slides";
+    EXPECT_EQ(body.velocity(), crateSpeed) << "paused, nothing is pushed";
+    world.time().setTimeScale(0.5f);
+    run(60);
+    EXPECT_NEAR(ball.transform().position().z - ballAt.z, 1.0f, 1e-3f) << "half the time, half the way";
+}
+
 TEST_F(MotionWorld, RotateCarSpinsItsDegreesEverySpeedSecondsOnGameTime) {
     engine::Object& spinner = placement("Spinner", {0, 0, 0}, 0);
     auto& spin = spinner.addComponent<game::RotateCar>();
