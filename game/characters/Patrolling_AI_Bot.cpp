@@ -17,6 +17,8 @@ constexpr float kFarFromWaypoint = 0.5f;
 
 void Patrolling_AI_Bot::onCreate() { Instance = this; }
 
+void Patrolling_AI_Bot::onEnable() { m_hasRequest = false; }
+
 void Patrolling_AI_Bot::onStart() {
     agent = getComponent<engine::NavMeshAgent>();
     if (agent) {
@@ -70,7 +72,8 @@ void Patrolling_AI_Bot::onUpdate() {
     // The destination follows the waypoint every frame; a path is asked for
     // again only when the waypoint moved or a new one took its place.
     if (start && agent) {
-        if (!m_hasRequest || target != m_requested) {
+        // Someone else may have sent the agent elsewhere meanwhile (a running behaviour while this was off).
+        if (!m_hasRequest || target != m_requested || agent->destination() != target) {
             m_requested = target;
             m_hasRequest = true;
             m_requestRefused = !agent->setDestination(target) && agent->isActiveAndEnabled();

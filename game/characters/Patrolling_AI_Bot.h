@@ -29,6 +29,7 @@ public:
     bool start = false;
 
     void onCreate() override;
+    void onEnable() override;
     void onStart() override;
     void onUpdate() override;
 

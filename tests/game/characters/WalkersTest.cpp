@@ -109,6 +109,21 @@ TEST_F(BotWorld, ReplacingTheFirstWaypointRedirectsItInTheSameFrame) {
     EXPECT_GT(b.transform().position().z, 3.0f);
 }
 
+TEST_F(BotWorld, SwitchedBackOnItHeadsForItsWaypointAgainWhereverItWasSent) {
+    flatGround();
+    engine::Object& w = point("W", {10, 0, 0});
+    Patrolling_AI_Bot& b = bot({-10, 0, 0}, {&w}, true);
+    run(30);
+    b.setEnabled(false);  // handed to another behaviour, which sends it elsewhere
+    b.agent->setDestination({-10, 0, 10});
+    seconds(2);
+    b.setEnabled(true);
+    run(1);
+    EXPECT_EQ(b.agent->destination(), w.transform().position());
+    ASSERT_TRUE(runUntil([&] { return !animatorOf(b.object()).getBool("walk"); }, 20));
+    EXPECT_LE(glm::distance(b.transform().position(), w.transform().position()), 1.0f + 1e-3f);
+}
+
 TEST_F(BotWorld, TheInstanceIsTheBotCreatedLast) {
     flatGround();
     engine::Object& w = point("W", {0, 0, 5});
