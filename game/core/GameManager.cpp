@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/ads/AdLoad.h"
 #include "game/ads/AdManagement.h"
+#include "game/checkpoints/PickCheckPoint.h"
 #include "game/core/CLProgress.h"
 #include "game/core/ExecutionOrder.h"
 #include "game/core/LevelCatalogue.h"
@@ -258,6 +259,11 @@ void GameManager::InfoOK() {
     ShowCanvas();
     if (auto* tween = MiniMap->object().getComponent("MoveTween")) tween->setEnabled(true);
     if (ID == 7 && ModeID == 1) setActive(Tagbar, true);
+}
+
+void GameManager::DialogueCheck() {
+    ButtonClickSound();
+    TriggerParticle->require<PickCheckPoint>().NextDialogue();
 }
 
 void GameManager::ChnagePoliceSiren() {
@@ -532,6 +538,7 @@ VELMORRA_REGISTER(GameManager) {
     VELMORRA_METHOD(ShowInfoBoxCar);
     VELMORRA_METHOD(HideInfoBox);
     VELMORRA_METHOD(InfoOK);
+    VELMORRA_METHOD(DialogueCheck);
     VELMORRA_METHOD(ChnagePoliceSiren);
     VELMORRA_METHOD(OnSuccessCam);
     VELMORRA_METHOD(OffSuccessCam);

@@ -120,6 +120,8 @@ public:
     void ShowInfoBoxCar();
     void HideInfoBox();
     void InfoOK();
+    // The dialogue panel's button: the next line of the conversation at TriggerParticle.
+    void DialogueCheck();
     void ChnagePoliceSiren();
     void OnSuccessCam();
     void OffSuccessCam();
