@@ -34,11 +34,11 @@ void AttackBehaviour::AttackWait() { attack = false; }
 
 using game::AttackBehaviour;
 VELMORRA_REGISTER(AttackBehaviour) {
-    type.field("hitRange", &AttackBehaviour::hitRange);
-    type.field("attack", &AttackBehaviour::attack);
-    type.field("attackwait", &AttackBehaviour::attackwait);
-    type.field("attackDamage", &AttackBehaviour::attackDamage);
-    type.field("Attacksound", &AttackBehaviour::Attacksound);
-    type.method("Attack", &AttackBehaviour::Attack);
-    type.method("AttackWait", &AttackBehaviour::AttackWait);
+    VELMORRA_FIELD(hitRange);
+    VELMORRA_FIELD(attack);
+    VELMORRA_FIELD(attackwait);
+    VELMORRA_FIELD(attackDamage);
+    VELMORRA_FIELD(Attacksound);
+    VELMORRA_METHOD(Attack);
+    VELMORRA_METHOD(AttackWait);
 }

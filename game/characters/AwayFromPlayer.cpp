@@ -50,13 +50,13 @@ void AwayFromPlayer::keepAway(engine::Object& player) {
 
 using game::AwayFromPlayer;
 VELMORRA_REGISTER(AwayFromPlayer) {
-    type.field("Player", &AwayFromPlayer::Player);
-    type.field("mainModel", &AwayFromPlayer::mainModel);
-    type.field("DetectDistance", &AwayFromPlayer::DetectDistance);
-    type.field("MoveSpeed", &AwayFromPlayer::MoveSpeed);
-    type.field("MaxDist", &AwayFromPlayer::MaxDist);
-    type.field("MinDist", &AwayFromPlayer::MinDist);
-    type.field("timer", &AwayFromPlayer::timer);
-    type.field("AnimSpped", &AwayFromPlayer::AnimSpped);
-    type.field("b_Animator", &AwayFromPlayer::b_Animator);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(DetectDistance);
+    VELMORRA_FIELD(MoveSpeed);
+    VELMORRA_FIELD(MaxDist);
+    VELMORRA_FIELD(MinDist);
+    VELMORRA_FIELD(timer);
+    VELMORRA_FIELD(AnimSpped);
+    VELMORRA_FIELD(b_Animator);
 }

@@ -20,4 +20,4 @@ void DeathAnimSpeed::onEnable() {
 }  // namespace game
 
 using game::DeathAnimSpeed;
-VELMORRA_REGISTER(DeathAnimSpeed) { type.field("destroytime", &DeathAnimSpeed::destroytime); }
+VELMORRA_REGISTER(DeathAnimSpeed) { VELMORRA_FIELD(destroytime); }

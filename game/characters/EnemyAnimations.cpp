@@ -29,11 +29,11 @@ void crossFadeTo(const engine::Object& model, const engine::AnimationClipAsset& 
 
 using game::EnemyAnimations;
 VELMORRA_REGISTER(EnemyAnimations) {
-    type.field("mainModel", &EnemyAnimations::mainModel);
-    type.field("idle", &EnemyAnimations::idle);
-    type.field("walk", &EnemyAnimations::walk);
-    type.field("run", &EnemyAnimations::run);
-    type.field("jump", &EnemyAnimations::jump);
-    type.field("die", &EnemyAnimations::die);
-    type.field("attack", &EnemyAnimations::attack);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(idle);
+    VELMORRA_FIELD(walk);
+    VELMORRA_FIELD(run);
+    VELMORRA_FIELD(jump);
+    VELMORRA_FIELD(die);
+    VELMORRA_FIELD(attack);
 }

@@ -35,12 +35,12 @@ void EnemyAttack::f_AttackWait() { attack = false; }
 
 using game::EnemyAttack;
 VELMORRA_REGISTER(EnemyAttack) {
-    type.field("hitRange", &EnemyAttack::hitRange);
-    type.field("AttackSound", &EnemyAttack::AttackSound);
-    type.field("attack", &EnemyAttack::attack);
-    type.field("attackwait", &EnemyAttack::attackwait);
-    type.field("attackDamage", &EnemyAttack::attackDamage);
-    type.field("mainModel", &EnemyAttack::mainModel);
-    type.method("f_Attack", &EnemyAttack::f_Attack);
-    type.method("f_AttackWait", &EnemyAttack::f_AttackWait);
+    VELMORRA_FIELD(hitRange);
+    VELMORRA_FIELD(AttackSound);
+    VELMORRA_FIELD(attack);
+    VELMORRA_FIELD(attackwait);
+    VELMORRA_FIELD(attackDamage);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_METHOD(f_Attack);
+    VELMORRA_METHOD(f_AttackWait);
 }

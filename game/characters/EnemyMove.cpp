@@ -29,9 +29,9 @@ void EnemyMove::onUpdate() {
 
 using game::EnemyMove;
 VELMORRA_REGISTER(EnemyMove) {
-    type.field("speed", &EnemyMove::speed);
-    type.field("jumpSpeed", &EnemyMove::jumpSpeed);
-    type.field("gravity", &EnemyMove::gravity);
-    type.field("moveDirection", &EnemyMove::moveDirection);
-    type.field("controller", &EnemyMove::controller);
+    VELMORRA_FIELD(speed);
+    VELMORRA_FIELD(jumpSpeed);
+    VELMORRA_FIELD(gravity);
+    VELMORRA_FIELD(moveDirection);
+    VELMORRA_FIELD(controller);
 }

@@ -59,10 +59,10 @@ void HealthBehaviour::die() {
 
 using game::HealthBehaviour;
 VELMORRA_REGISTER(HealthBehaviour) {
-    type.field("health", &HealthBehaviour::health);
-    type.field("HealthBar", &HealthBehaviour::HealthBar);
-    type.field("DeathBody", &HealthBehaviour::DeathBody);
-    type.field("GM", &HealthBehaviour::GM);
-    type.field("HurtSound", &HealthBehaviour::HurtSound);
-    type.method("TakeDamage", &HealthBehaviour::TakeDamage);
+    VELMORRA_FIELD(health);
+    VELMORRA_FIELD(HealthBar);
+    VELMORRA_FIELD(DeathBody);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(HurtSound);
+    VELMORRA_METHOD(TakeDamage);
 }

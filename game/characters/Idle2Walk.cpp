@@ -29,7 +29,7 @@ void Idle2Walk::WalkPlayers() {
 
 using game::Idle2Walk;
 VELMORRA_REGISTER(Idle2Walk) {
-    type.field("IdlePassangers", &Idle2Walk::IdlePassangers);
-    type.field("WalkPassangers", &Idle2Walk::WalkPassangers);
-    type.method("WalkPlayers", &Idle2Walk::WalkPlayers);
+    VELMORRA_FIELD(IdlePassangers);
+    VELMORRA_FIELD(WalkPassangers);
+    VELMORRA_METHOD(WalkPlayers);
 }

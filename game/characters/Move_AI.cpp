@@ -47,7 +47,7 @@ void Move_AI::Letsgo() {
 
 using game::Move_AI;
 VELMORRA_REGISTER(Move_AI) {
-    type.field("Sitting_Ai", &Move_AI::Sitting_Ai);
-    type.field("Standing_Ai", &Move_AI::Standing_Ai);
-    type.method("Letsgo", &Move_AI::Letsgo);
+    VELMORRA_FIELD(Sitting_Ai);
+    VELMORRA_FIELD(Standing_Ai);
+    VELMORRA_METHOD(Letsgo);
 }

@@ -18,6 +18,6 @@ void OnFollowScript::onStart() {
 
 using game::OnFollowScript;
 VELMORRA_REGISTER(OnFollowScript) {
-    type.field("Prisoner", &OnFollowScript::Prisoner);
-    type.field("Next", &OnFollowScript::Next);
+    VELMORRA_FIELD(Prisoner);
+    VELMORRA_FIELD(Next);
 }

@@ -53,8 +53,8 @@ void Patrol::onUpdate() {
 
 using game::Patrol;
 VELMORRA_REGISTER(Patrol) {
-    type.field("points", &Patrol::points);
-    type.field("destPoint", &Patrol::destPoint);
-    type.field("agent", &Patrol::agent);
-    type.method("GotoNextPoint", &Patrol::GotoNextPoint);
+    VELMORRA_FIELD(points);
+    VELMORRA_FIELD(destPoint);
+    VELMORRA_FIELD(agent);
+    VELMORRA_METHOD(GotoNextPoint);
 }

@@ -102,13 +102,13 @@ void Patrolling_AI_Bot::onUpdate() {
 
 using game::Patrolling_AI_Bot;
 VELMORRA_REGISTER(Patrolling_AI_Bot) {
-    type.field("agent", &Patrolling_AI_Bot::agent);
-    type.field("Anim", &Patrolling_AI_Bot::Anim);
-    type.field("walk_speed", &Patrolling_AI_Bot::walk_speed);
-    type.field("stoping_distance", &Patrolling_AI_Bot::stoping_distance);
-    type.field("wp_no", &Patrolling_AI_Bot::wp_no);
-    type.field("waypoints", &Patrolling_AI_Bot::waypoints);
-    type.field("run", &Patrolling_AI_Bot::run);
-    type.field("holdwalk", &Patrolling_AI_Bot::holdwalk);
-    type.field("start", &Patrolling_AI_Bot::start);
+    VELMORRA_FIELD(agent);
+    VELMORRA_FIELD(Anim);
+    VELMORRA_FIELD(walk_speed);
+    VELMORRA_FIELD(stoping_distance);
+    VELMORRA_FIELD(wp_no);
+    VELMORRA_FIELD(waypoints);
+    VELMORRA_FIELD(run);
+    VELMORRA_FIELD(holdwalk);
+    VELMORRA_FIELD(start);
 }

@@ -24,12 +24,12 @@ void PlayerFind::onUpdate() {
 
 using game::PlayerFind;
 VELMORRA_REGISTER(PlayerFind) {
-    type.field("Player", &PlayerFind::Player);
-    type.field("mainModel", &PlayerFind::mainModel);
-    type.field("DetectDistance", &PlayerFind::DetectDistance);
-    type.field("MoveSpeed", &PlayerFind::MoveSpeed);
-    type.field("MaxDist", &PlayerFind::MaxDist);
-    type.field("MinDist", &PlayerFind::MinDist);
-    type.field("timer", &PlayerFind::timer);
-    type.field("AnimSpped", &PlayerFind::AnimSpped);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(DetectDistance);
+    VELMORRA_FIELD(MoveSpeed);
+    VELMORRA_FIELD(MaxDist);
+    VELMORRA_FIELD(MinDist);
+    VELMORRA_FIELD(timer);
+    VELMORRA_FIELD(AnimSpped);
 }

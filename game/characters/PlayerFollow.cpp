@@ -37,10 +37,10 @@ void PlayerFollow::onUpdate() {
 
 using game::PlayerFollow;
 VELMORRA_REGISTER(PlayerFollow) {
-    type.field("Player", &PlayerFollow::Player);
-    type.field("mainModel", &PlayerFollow::mainModel);
-    type.field("MoveSpeed", &PlayerFollow::MoveSpeed);
-    type.field("MinDist", &PlayerFollow::MinDist);
-    type.field("DetectDistance", &PlayerFollow::DetectDistance);
-    type.field("walkbool", &PlayerFollow::walkbool);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(MoveSpeed);
+    VELMORRA_FIELD(MinDist);
+    VELMORRA_FIELD(DetectDistance);
+    VELMORRA_FIELD(walkbool);
 }

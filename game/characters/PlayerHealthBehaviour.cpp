@@ -61,12 +61,12 @@ void PlayerHealthBehaviour::die() {
 
 using game::PlayerHealthBehaviour;
 VELMORRA_REGISTER(PlayerHealthBehaviour) {
-    type.field("health", &PlayerHealthBehaviour::health);
-    type.field("MaxHealth", &PlayerHealthBehaviour::MaxHealth);
-    type.field("HealthBar", &PlayerHealthBehaviour::HealthBar);
-    type.field("PlayerHealthBack", &PlayerHealthBehaviour::PlayerHealthBack);
-    type.field("DeathBody", &PlayerHealthBehaviour::DeathBody);
-    type.field("GM", &PlayerHealthBehaviour::GM);
-    type.field("HurtSound", &PlayerHealthBehaviour::HurtSound);
-    type.method("TakeDamage", &PlayerHealthBehaviour::TakeDamage);
+    VELMORRA_FIELD(health);
+    VELMORRA_FIELD(MaxHealth);
+    VELMORRA_FIELD(HealthBar);
+    VELMORRA_FIELD(PlayerHealthBack);
+    VELMORRA_FIELD(DeathBody);
+    VELMORRA_FIELD(GM);
+    VELMORRA_FIELD(HurtSound);
+    VELMORRA_METHOD(TakeDamage);
 }

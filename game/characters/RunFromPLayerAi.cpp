@@ -74,13 +74,13 @@ void RunFromPLayerAi::onUpdate() {
 
 using game::RunFromPLayerAi;
 VELMORRA_REGISTER(RunFromPLayerAi) {
-    type.field("Player", &RunFromPLayerAi::Player);
-    type.field("mainModel", &RunFromPLayerAi::mainModel);
-    type.field("DetectDistance", &RunFromPLayerAi::DetectDistance);
-    type.field("MoveSpeed", &RunFromPLayerAi::MoveSpeed);
-    type.field("MinDist", &RunFromPLayerAi::MinDist);
-    type.field("points", &RunFromPLayerAi::points);
-    type.field("destPoint", &RunFromPLayerAi::destPoint);
-    type.field("agent", &RunFromPLayerAi::agent);
-    type.method("GotoNextPoint", &RunFromPLayerAi::GotoNextPoint);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(DetectDistance);
+    VELMORRA_FIELD(MoveSpeed);
+    VELMORRA_FIELD(MinDist);
+    VELMORRA_FIELD(points);
+    VELMORRA_FIELD(destPoint);
+    VELMORRA_FIELD(agent);
+    VELMORRA_METHOD(GotoNextPoint);
 }

@@ -55,14 +55,14 @@ void RunFromPlayer::onUpdate() {
 
 using game::RunFromPlayer;
 VELMORRA_REGISTER(RunFromPlayer) {
-    type.field("Player", &RunFromPlayer::Player);
-    type.field("mainModel", &RunFromPlayer::mainModel);
-    type.field("DetectDistance", &RunFromPlayer::DetectDistance);
-    type.field("MoveSpeed", &RunFromPlayer::MoveSpeed);
-    type.field("MaxDist", &RunFromPlayer::MaxDist);
-    type.field("MinDist", &RunFromPlayer::MinDist);
-    type.field("AnimSpped", &RunFromPlayer::AnimSpped);
-    type.field("moveDirection", &RunFromPlayer::moveDirection);
-    type.field("gravity", &RunFromPlayer::gravity);
-    type.field("controller", &RunFromPlayer::controller);
+    VELMORRA_FIELD(Player);
+    VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(DetectDistance);
+    VELMORRA_FIELD(MoveSpeed);
+    VELMORRA_FIELD(MaxDist);
+    VELMORRA_FIELD(MinDist);
+    VELMORRA_FIELD(AnimSpped);
+    VELMORRA_FIELD(moveDirection);
+    VELMORRA_FIELD(gravity);
+    VELMORRA_FIELD(controller);
 }

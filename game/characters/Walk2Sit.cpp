@@ -13,4 +13,4 @@ void Walk2Sit::onTriggerEnter(const engine::Contact&) {
 }  // namespace game
 
 using game::Walk2Sit;
-VELMORRA_REGISTER(Walk2Sit) { type.field("SitInPassanger", &Walk2Sit::SitInPassanger); }
+VELMORRA_REGISTER(Walk2Sit) { VELMORRA_FIELD(SitInPassanger); }

@@ -23,7 +23,7 @@ void onAi::Start_Patrol() {
 
 using game::onAi;
 VELMORRA_REGISTER(onAi) {
-    type.field("Layerparticle", &onAi::Layerparticle);
-    type.field("startwait", &onAi::startwait);
-    type.method("Start_Patrol", &onAi::Start_Patrol);
+    VELMORRA_FIELD(Layerparticle);
+    VELMORRA_FIELD(startwait);
+    VELMORRA_METHOD(Start_Patrol);
 }

@@ -22,4 +22,4 @@ void onai_car::onStart() {
 }  // namespace game
 
 using game::onai_car;
-VELMORRA_REGISTER(onai_car) { type.field("car", &onai_car::car); }
+VELMORRA_REGISTER(onai_car) { VELMORRA_FIELD(car); }

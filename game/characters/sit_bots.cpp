@@ -17,6 +17,6 @@ void sit_bots::onTriggerEnter(const engine::Contact& other) {
 
 using game::sit_bots;
 VELMORRA_REGISTER(sit_bots) {
-    type.field("sit_model", &sit_bots::sit_model);
-    type.field("name", &sit_bots::name);
+    VELMORRA_FIELD(sit_model);
+    VELMORRA_FIELD(name);
 }

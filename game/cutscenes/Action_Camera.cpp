@@ -90,11 +90,11 @@ void Action_Camera::onUpdate() {
 
 using game::Action_Camera;
 VELMORRA_REGISTER(Action_Camera) {
-    type.field("Lerping", &Action_Camera::Lerping);
-    type.field("Lerpingback", &Action_Camera::Lerpingback);
-    type.field("S", &Action_Camera::S);
-    type.field("f", &Action_Camera::f);
-    type.field("lerptime", &Action_Camera::lerptime);
-    type.field("timepassed", &Action_Camera::timepassed);
-    type.method("Back", &Action_Camera::Back);
+    VELMORRA_FIELD(Lerping);
+    VELMORRA_FIELD(Lerpingback);
+    VELMORRA_FIELD(S);
+    VELMORRA_FIELD(f);
+    VELMORRA_FIELD(lerptime);
+    VELMORRA_FIELD(timepassed);
+    VELMORRA_METHOD(Back);
 }

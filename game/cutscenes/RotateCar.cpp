@@ -25,8 +25,8 @@ void RotateCar::onUpdate() {
 
 using game::RotateCar;
 VELMORRA_REGISTER(RotateCar) {
-    type.field("speed", &RotateCar::speed);
-    type.field("x", &RotateCar::x);
-    type.field("y", &RotateCar::y);
-    type.field("z", &RotateCar::z);
+    VELMORRA_FIELD(speed);
+    VELMORRA_FIELD(x);
+    VELMORRA_FIELD(y);
+    VELMORRA_FIELD(z);
 }

@@ -22,10 +22,10 @@ void TranslaeObject::onUpdate() {
 
 using game::TranslaeObject;
 VELMORRA_REGISTER(TranslaeObject) {
-    type.field("forward", &TranslaeObject::forward);
-    type.field("backward", &TranslaeObject::backward);
-    type.field("left", &TranslaeObject::left);
-    type.field("right", &TranslaeObject::right);
-    type.field("speed", &TranslaeObject::speed);
-    type.field("LookAtObject", &TranslaeObject::LookAtObject);
+    VELMORRA_FIELD(forward);
+    VELMORRA_FIELD(backward);
+    VELMORRA_FIELD(left);
+    VELMORRA_FIELD(right);
+    VELMORRA_FIELD(speed);
+    VELMORRA_FIELD(LookAtObject);
 }

@@ -20,6 +20,6 @@ void move::onFixedUpdate() {
 
 using game::move;
 VELMORRA_REGISTER(move) {
-    type.field("rb", &move::rb);
-    type.field("speed", &move::speed);
+    VELMORRA_FIELD(rb);
+    VELMORRA_FIELD(speed);
 }
