@@ -21,6 +21,7 @@
 #include "game/characters/PlayerFind.h"
 #include "game/characters/PlayerHealthBehaviour.h"
 #include "game/characters/RunFromPlayer.h"
+#include "game/core/QuestGame.h"
 
 using namespace chartest;
 
@@ -144,6 +145,37 @@ TEST_F(CombatWorld, AnEnemyStartingWithNoHealthWarnsAndFallsAtTheFirstHit) {
     EXPECT_FALSE(ref);
     EXPECT_TRUE(warned("no level controller with a QuestGame"));
     EXPECT_TRUE(warned("no DeathBody"));
+}
+
+TEST_F(CombatWorld, InLevelFourTheThirdScorpionComesOutWhenOneIsLeft) {
+    flatGround();
+    // The level controller of level 4, with only what counting enemies off needs.
+    engine::Object& level = world.createObject("Level");
+    auto& gm = level.addComponent<game::GameManager>();
+    gm.setEnabled(false);
+    gm.ID = 4;
+    game::GameManager::Instance = &gm;
+    auto& quest = level.addComponent<game::QuestGame>();
+    striker(2, 100, 0.1f);
+    engine::Object& first = enemyBody({0, 0, 1.5f});
+    engine::Object& second = enemyBody({0, 0, 1.5f});
+    engine::Object& third = enemyBody({0, 0, 1.5f});
+    third.setActive(false);
+    for (engine::Object* e : {&first, &second, &third}) e->addComponent<game::HealthBehaviour>().GM = &gm;
+    quest.QID.resize(5);
+    quest.QID[4].Enemies = {&first, &second, &third};
+    run(2);
+    EXPECT_EQ(quest.value, 3);
+    press("Fire1");
+    EXPECT_EQ(quest.value, 2);
+    EXPECT_TRUE(log->contains("Remaning Enemies2"));
+    EXPECT_FALSE(third.activeSelf());
+    run(10);
+    press("Fire1");
+    EXPECT_EQ(quest.value, 1);
+    EXPECT_TRUE(log->contains("Remaning Enemies1"));
+    EXPECT_TRUE(third.activeSelf()) << "the last one comes out when one is left";
+    EXPECT_FALSE(anyError());
 }
 
 // --- An enemy's strike --------------------------------------------------------------
