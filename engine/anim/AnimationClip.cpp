@@ -5,7 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/assets/AssetRegistry.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "engine/assets/AssetRegistry.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 namespace engine {
 

@@ -973,7 +973,8 @@ void World::applySceneLoad() {
         case 0: {
             op.m_build = std::make_unique<SceneBuild>();
             op.m_build->sceneName = op.m_sceneName;
-            op.m_parsed = loader.parseScene(op.m_sceneName, op.m_build->errors);
+            if (auto parsed = loader.parseScene(op.m_sceneName, op.m_build->errors))
+                op.m_parsed = std::make_unique<ParsedFile>(std::move(*parsed));
             op.m_progress = 0.3f;
             break;
         }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/assets/AssetRegistry.h"
-#include "engine/assets/SceneLoader.h"
 #include "engine/core/Component.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Handle.h"
@@ -343,7 +342,7 @@ private:
     bool m_done = false;
     bool m_failed = false;
     std::unique_ptr<SceneBuild> m_build;
-    std::optional<ParsedFile> m_parsed;
+    std::unique_ptr<ParsedFile> m_parsed;  // between the parse and the build stage
 };
 
 template <class T>

@@ -2,7 +2,7 @@
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 namespace engine {
 

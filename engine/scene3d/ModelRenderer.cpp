@@ -8,7 +8,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/SceneLoader.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"

@@ -20,7 +20,7 @@ glm::vec4 Sprite::uvRect() const {
 
 }  // namespace engine
 
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/AssetRegistry.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 namespace {
 

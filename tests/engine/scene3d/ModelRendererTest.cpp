@@ -18,7 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/ModelRenderer.h"
 #include "engine/scene3d/Scene3DSystem.h"

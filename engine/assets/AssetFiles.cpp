@@ -1,4 +1,4 @@
-#include "engine/scene3d/AssetFiles.h"
+#include "engine/assets/AssetFiles.h"
 
 #include <algorithm>
 #include <map>
