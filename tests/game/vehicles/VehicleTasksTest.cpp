@@ -48,8 +48,6 @@ void getIn(Level& l) {
     ASSERT_TRUE(l.car->driving());
 }
 
-float forwardSpeed(Level& l) { return glm::dot(l.body().velocity(), l.vehicle().transform().forward()); }
-
 // Holds the gas button until `until` holds (checked each frame) or `seconds` pass; true when it held.
 template <class Until>
 bool gasUntil(Level& l, Until until, double seconds = 6.0) {

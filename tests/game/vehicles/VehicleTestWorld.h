@@ -97,8 +97,8 @@ struct Level {
     }
     // The player put down at the car's side, facing it, as if she had walked there.
     void standBesideCar(float metres = 2.5f) {
-        engine::Object& car = vehicle();
-        gm->Player->transform().setPosition(car.transform().position() - car.transform().right() * metres +
+        engine::Object& parked = vehicle();
+        gm->Player->transform().setPosition(parked.transform().position() - parked.transform().right() * metres +
                                             glm::vec3(0, 0.1f, 0));
         frames(2);
     }
