@@ -1,7 +1,7 @@
 #pragma once
 // The headless harness: a script of timed input and checks, run one frame
-// at a time. It drives the game only through the input layer (and, once the
-// interface exists, pointer routing), never by calling components.
+// at a time. It drives the game only through the input layer and pointer
+// routing, never by calling components.
 //
 //   # comments start with #
 //   wait 1.5
@@ -16,9 +16,10 @@
 //   wait-until expect-active Canvas/SuccessPopup true timeout 10
 //
 // Words are split on spaces and tabs; a word that starts with a double quote
-// runs to the next one, so a path with spaces can stand anywhere on a line.
-// Other modules add commands with Harness::registerCommand, and read their
-// arguments with the shared readers below (leadingPart, textFrom, parseNumber).
+// runs to the closing quote that ends a word, so a path with spaces can stand
+// anywhere on a line. Other modules add commands with Harness::registerCommand
+// and read their words with the shared readers below, so quoting and numbers
+// mean the same in every command.
 
 #include <filesystem>
 #include <functional>
@@ -61,7 +62,7 @@ ScriptLine parseScriptLine(std::string_view text, int number);
 
 // The subject of a line whose last `trailing` words are arguments: one quoted
 // word, or, unquoted, everything before those words as written (inner spaces
-// kept). Empty when there is no subject, or an opening quote is never closed.
+// kept). Empty when there is no subject, or its opening quote is never closed.
 std::optional<std::string> leadingPart(const ScriptLine& line, std::size_t trailing);
 
 // "" when leadingPart finds a subject; otherwise what is wrong, ending in the
