@@ -1,8 +1,6 @@
 #include "app/Window.h"
 #include "app/RunSetup.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,10 +18,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/FrameStats.h"
+#include "engine/platform/SdlDeviceBackends.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/platform/SdlMixerAudioBackend.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Screenshot.h"
-#include "engine/render/SdlDeviceBackends.h"
-#include "engine/render/SdlInputSource.h"
-#include "engine/render/SdlMixerAudioBackend.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/services/LocalDeviceServices.h"
 #include "engine/settings/SettingsStore.h"
@@ -47,18 +46,6 @@ int noDisplay(const char* why) {
     return kExitNoDisplay;
 }
 
-// SDL's window, its GL context and SDL itself, released in the right order whatever happens.
-struct SdlSession {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    ~SdlSession() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
-
-
 void printFrameStats(const std::vector<double>& frames) {
     using engine::render::FrameStats;
     std::printf("frame time over %zu frames: median %.2f ms, p90 %.2f ms, p95 %.2f ms, p99 %.2f ms, worst %.2f ms\n",
@@ -78,46 +65,21 @@ int runWindow(const Options& options) {
     std::optional<Script> script;
     if (!loadScript(options, script)) return kExitLoadFailed;
 
-    // Fingers stay fingers and the mouse stays the mouse: the input source maps each itself.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Without any display named, asking SDL would only make its drivers print their own complaints.
-    const auto named = [](const char* variable) {
-        const char* v = std::getenv(variable);
-        return v && *v;
-    };
-    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER"))
-        return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY names a display");
-    SdlSession sdl;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay(SDL_GetError());
-    // SDL falls back to drivers that show nothing; a player asked for a window, so that is no display,
-    // unless SDL_VIDEODRIVER asks for one of them on purpose.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
-        return noDisplay("neither DISPLAY nor WAYLAND_DISPLAY names a display");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        engine::Log::warning(std::string("game controllers are not available: ") + SDL_GetError());
-
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow("Velmorra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                                  options.windowHeight, flags);
-    if (!sdl.window) return noDisplay(SDL_GetError());
-    sdl.context = SDL_GL_CreateContext(sdl.window);
-    if (!sdl.context) {
-        std::fprintf(stderr, "velmorra: no OpenGL 3.3 core context (%s); run it with --headless\n", SDL_GetError());
-        return kExitNoDisplay;
+    engine::platform::WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    settings.fullscreen = options.fullscreen;
+    settings.vsync = !options.frameStats;  // measuring frames wants their real cost, not the display's pace
+    engine::platform::Window::Failure failure = engine::platform::Window::Failure::None;
+    std::string why;
+    const auto window = engine::platform::Window::open(settings, failure, why);
+    if (!window) {
+        if (failure == engine::platform::Window::Failure::NoGlContext) {
+            std::fprintf(stderr, "velmorra: no OpenGL 3.3 core context (%s); run it with --headless\n", why.c_str());
+            return kExitNoDisplay;
+        }
+        return noDisplay(why.c_str());
     }
-    // Measuring frames wants the real cost of a frame, not the display's pace.
-    SDL_GL_SetSwapInterval(options.frameStats ? 0 : 1);
 
     int status = kExitOk;
     {
@@ -125,18 +87,18 @@ int runWindow(const Options& options) {
         if (!prepareWorld(world, options, dataDir)) return kExitLoadFailed;
 
         std::string audioError;
-        if (auto mixer = engine::render::SdlMixerAudioBackend::open(audioError)) {
+        if (auto mixer = engine::platform::SdlMixerAudioBackend::open(audioError)) {
             engine::audio(world).setBackend(mixer);
         } else {
             engine::Log::warning("no audio device (" + audioError + "); the game plays without sound");
         }
 
-        auto notices = std::make_shared<engine::render::SdlClipboardNotice>(
+        auto notices = std::make_shared<engine::platform::SdlClipboardNotice>(
             [&world] { return world.time().unscaledTime(); });
         auto* device = world.service<engine::services::LocalDeviceServices>();
         if (device) {
             device->setClipboardNotice(notices);
-            device->setScreenSleepControl(std::make_shared<engine::render::SdlScreenSleep>());
+            device->setScreenSleepControl(std::make_shared<engine::platform::SdlScreenSleep>());
         }
 
         std::unique_ptr<engine::render::WindowRenderer> owned;
@@ -150,14 +112,12 @@ int runWindow(const Options& options) {
         world.addSystem(std::move(owned));
         renderer.setNoticeSource([notices] { return notices->currentNotice(); });
 
-        auto input = std::make_shared<engine::render::SdlInputSource>();
+        auto input = std::make_shared<engine::platform::SdlInputSource>();
         world.addInputSource(input);
         auto updateSize = [&] {
-            int ww = 0, wh = 0, dw = 0, dh = 0;
-            SDL_GetWindowSize(sdl.window, &ww, &wh);
-            SDL_GL_GetDrawableSize(sdl.window, &dw, &dh);
-            input->setScreen({ww, wh}, {dw, dh});
-            renderer.setSize({dw, dh});
+            const glm::ivec2 drawable = window->drawableSize();
+            input->setScreen(window->sizeInPoints(), drawable);
+            renderer.setSize(drawable);
         };
         updateSize();
         input->pressFilter = [&renderer](glm::vec2 p) { return renderer.services().press(p, glm::vec2(renderer.size())); };
@@ -201,15 +161,7 @@ int runWindow(const Options& options) {
         std::vector<double> measured;
         bool running = true;
         while (running && !world.quitRequested()) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) running = false;
-                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                                  e.window.event == SDL_WINDOWEVENT_RESIZED))
-                    updateSize();
-                if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) renderer.toggleOverlay();
-                input->handle(e);
-            }
+            running = window->pumpEvents(*input, updateSize, [&renderer] { renderer.toggleOverlay(); });
             if (!running) break;
             if (harness) {
                 harness->advance();
@@ -228,7 +180,7 @@ int runWindow(const Options& options) {
                 if (options.frameStats && frames > kWarmUpFrames) measured.push_back(wall);
             }
             world.step(std::min(wall, double(world.time().maximumDeltaTime())));
-            SDL_GL_SwapWindow(sdl.window);
+            window->swap();
             ++frames;
             if (screenshotTaken) break;
             if (options.frameStats && measured.size() >= *options.frameStats) {

@@ -1,5 +1,5 @@
 #pragma once
-// The window run loop: SDL2 window and OpenGL context, the world stepped on
+// The window run loop: engine/platform's window and OpenGL context, the world stepped on
 // the wall clock (clamped to the world's maximum frame time), SDL input,
 // SDL_mixer sound, screenshots and the frame-time overlay. docs/window.md
 // describes it.

@@ -2,13 +2,14 @@
 // hand and handed to the input source, and the world's input is read after
 // the input step.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
-#include "engine/render/SdlInputSource.h"
+#include "engine/platform/SdlInputSource.h"
 
 using engine::TouchPhase;
-using engine::render::SdlInputSource;
+using engine::platform::SdlInputSource;
 
 namespace {
 

@@ -6,8 +6,8 @@
 // (seen with --verbose) instead. Does nothing where ALSA is not installed,
 // and on platforms without it.
 
-namespace engine::render {
+namespace engine::platform {
 
 void routeAlsaMessagesToLog();
 
-}  // namespace engine::render
+}  // namespace engine::platform

@@ -16,8 +16,7 @@
 // own overlay takes (an ad's close button, a consent dialog) never becomes a
 // touch. Losing the window's focus lets go of every key and touch.
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +29,11 @@
 
 #include "engine/input/Input.h"
 
-namespace engine::render {
+// SDL stays out of this header, so the app can hold an input source without SDL's headers.
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace engine::platform {
 
 class SdlInputSource final : public InputSource {
 public:
@@ -51,9 +54,9 @@ public:
     std::function<void(bool focused)> onFocus;
 
     // The name the game reads for a key, or "" for a key the game has no use for.
-    static std::string keyName(SDL_Keycode key);
-    static std::string padButtonName(Uint8 button);
-    static std::string padAxisName(Uint8 axis);
+    static std::string keyName(std::int32_t key);  // an SDL_Keycode
+    static std::string padButtonName(std::uint8_t button);
+    static std::string padAxisName(std::uint8_t axis);
 
     // Touch ids in use by fingers, for tests.
     std::size_t fingersDown() const { return m_fingers.size(); }
@@ -78,9 +81,10 @@ private:
     bool m_rightHeld = false;
     glm::vec2 m_look{0.0f};
     bool m_lookWritten = false;
-    std::map<SDL_FingerID, int> m_fingers;
-    std::set<SDL_FingerID> m_swallowedFingers;
-    std::unordered_map<SDL_JoystickID, SDL_GameController*> m_pads;
+    // SDL's finger ids (SDL_FingerID, 64-bit) and joystick ids (SDL_JoystickID, 32-bit).
+    std::map<std::int64_t, int> m_fingers;
+    std::set<std::int64_t> m_swallowedFingers;
+    std::unordered_map<std::int32_t, _SDL_GameController*> m_pads;
 };
 
-}  // namespace engine::render
+}  // namespace engine::platform

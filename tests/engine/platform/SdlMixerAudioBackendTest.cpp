@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
-#include "engine/render/SdlMixerAudioBackend.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/platform/SdlMixerAudioBackend.h"
 
-using engine::render::SdlMixerAudioBackend;
+using engine::platform::SdlMixerAudioBackend;
 
 namespace {
 

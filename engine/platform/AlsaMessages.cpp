@@ -1,4 +1,4 @@
-#include "engine/render/AlsaMessages.h"
+#include "engine/platform/AlsaMessages.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #define VELMORRA_HAS_ALSA 1
 #endif
 
-namespace engine::render {
+namespace engine::platform {
 
 #ifdef VELMORRA_HAS_ALSA
 namespace {
@@ -48,4 +48,4 @@ void routeAlsaMessagesToLog() {
 void routeAlsaMessagesToLog() {}
 #endif
 
-}  // namespace engine::render
+}  // namespace engine::platform

@@ -10,7 +10,7 @@
 
 #include "engine/services/DeviceServices.h"
 
-namespace engine::render {
+namespace engine::platform {
 
 class SdlClipboardNotice final : public services::ClipboardNotice {
 public:
@@ -38,4 +38,4 @@ private:
     bool m_awake = false;
 };
 
-}  // namespace engine::render
+}  // namespace engine::platform

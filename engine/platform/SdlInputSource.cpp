@@ -1,9 +1,11 @@
-#include "engine/render/SdlInputSource.h"
+#include "engine/platform/SdlInputSource.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
 
-namespace engine::render {
+namespace engine::platform {
 
 void SdlInputSource::setScreen(glm::ivec2 windowPoints, glm::ivec2 drawablePixels) {
     m_window = glm::max(windowPoints, glm::ivec2(1));
@@ -16,7 +18,7 @@ glm::vec2 SdlInputSource::mousePoint(int x, int y) const {
     return {float(x) * ratio.x, float(m_drawable.y) - float(y) * ratio.y};
 }
 
-std::string SdlInputSource::keyName(SDL_Keycode key) {
+std::string SdlInputSource::keyName(std::int32_t key) {
     if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char(std::toupper(int(key))));
     if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char(key));
     if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
@@ -42,7 +44,7 @@ std::string SdlInputSource::keyName(SDL_Keycode key) {
     }
 }
 
-std::string SdlInputSource::padButtonName(Uint8 button) {
+std::string SdlInputSource::padButtonName(std::uint8_t button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: return "PadA";
         case SDL_CONTROLLER_BUTTON_B: return "PadB";
@@ -62,7 +64,7 @@ std::string SdlInputSource::padButtonName(Uint8 button) {
     }
 }
 
-std::string SdlInputSource::padAxisName(Uint8 axis) {
+std::string SdlInputSource::padAxisName(std::uint8_t axis) {
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: return "PadLeftX";
         case SDL_CONTROLLER_AXIS_LEFTY: return "PadLeftY";
@@ -268,4 +270,4 @@ void SdlInputSource::poll(Input& input) {
     }
 }
 
-}  // namespace engine::render
+}  // namespace engine::platform

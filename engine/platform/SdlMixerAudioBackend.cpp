@@ -1,4 +1,4 @@
-#include "engine/render/SdlMixerAudioBackend.h"
+#include "engine/platform/SdlMixerAudioBackend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "engine/render/AlsaMessages.h"
+#include "engine/platform/AlsaMessages.h"
 
-namespace engine::render {
+namespace engine::platform {
 
 namespace {
 constexpr int kInitialChannels = 32;
@@ -175,4 +175,4 @@ void SdlMixerAudioBackend::setPaused(bool paused) {
     else Mix_Resume(-1);
 }
 
-}  // namespace engine::render
+}  // namespace engine::platform

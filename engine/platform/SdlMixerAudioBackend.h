@@ -15,7 +15,7 @@
 
 struct Mix_Chunk;
 
-namespace engine::render {
+namespace engine::platform {
 
 class SdlMixerAudioBackend final : public AudioBackend {
 public:
@@ -61,4 +61,4 @@ private:
     bool m_paused = false;
 };
 
-}  // namespace engine::render
+}  // namespace engine::platform

@@ -1,10 +1,10 @@
-#include "engine/render/SdlDeviceBackends.h"
+#include "engine/platform/SdlDeviceBackends.h"
 
 #include <SDL.h>
 
 #include "engine/core/Log.h"
 
-namespace engine::render {
+namespace engine::platform {
 
 void SdlClipboardNotice::setClipboardText(const std::string& text) {
     if (SDL_SetClipboardText(text.c_str()) != 0)
@@ -31,4 +31,4 @@ void SdlScreenSleep::keepAwake(bool awake) {
     else SDL_EnableScreenSaver();
 }
 
-}  // namespace engine::render
+}  // namespace engine::platform
