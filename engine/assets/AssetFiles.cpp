@@ -9,18 +9,6 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string escapeToken(const std::string& token) {
-    std::string out;
-    for (char c : token) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-}  // namespace
-
 AssetFileReader::AssetFileReader(std::string file, const AssetRegistry& assets)
     : m_file(std::move(file)), m_assets(assets) {}
 
@@ -39,7 +27,7 @@ std::string AssetFileReader::pointer() const {
 }
 
 void AssetFileReader::error(const std::string& message) { m_errors.push_back(LoadError{m_file, pointer(), message}); }
-void AssetFileReader::enter(const std::string& token) { m_path.push_back(escapeToken(token)); }
+void AssetFileReader::enter(const std::string& token) { m_path.push_back(jsonPointerToken(token)); }
 void AssetFileReader::leave() {
     if (!m_path.empty()) m_path.pop_back();
 }

@@ -20,10 +20,7 @@ std::map<std::string, Validator>& validators() {
 
 void RecordReader::error(const std::string& message) {
     std::string pointer = "/value";
-    for (const auto& token : m_path) {
-        pointer += "/";
-        for (char c : token) pointer += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
-    }
+    for (const auto& token : m_path) pointer += "/" + jsonPointerToken(token);
     m_report(pointer, message);
 }
 

@@ -22,10 +22,9 @@ std::string LoadError::text() const {
     return out + ": " + message;
 }
 
-namespace {
-
-std::string escapePointerToken(const std::string& token) {
+std::string jsonPointerToken(std::string_view token) {
     std::string out;
+    out.reserve(token.size());
     for (char c : token) {
         if (c == '~') out += "~0";
         else if (c == '/') out += "~1";
@@ -33,6 +32,8 @@ std::string escapePointerToken(const std::string& token) {
     }
     return out;
 }
+
+namespace {
 
 bool validId(const std::string& id) {
     if (id.empty()) return false;
@@ -128,7 +129,7 @@ public:
 
     // FieldReader
     void error(const std::string& message) override { addError(m_file, currentPointer(), message); }
-    void enter(const std::string& token) override { m_path.push_back(escapePointerToken(token)); }
+    void enter(const std::string& token) override { m_path.push_back(jsonPointerToken(token)); }
     void leave() override { m_path.pop_back(); }
     ObjectRef object(std::string_view reference) override {
         Object* o = lookupObject(reference);
@@ -232,7 +233,7 @@ private:
             bool known = false;
             for (const char* a : allowed) known = known || it.key() == a;
             if (!known) {
-                addError(file, pointer + "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+                addError(file, pointer + "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\"");
                 ok = false;
             }
         }
@@ -338,7 +339,7 @@ private:
         const TypeInfo& type = p.component->type();
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
             if (it.key() == "enabled" || (p.skipType && it.key() == "type")) continue;
-            m_basePointer = p.pointer + "/" + escapePointerToken(it.key());
+            m_basePointer = p.pointer + "/" + jsonPointerToken(it.key());
             m_path.clear();
             const TypeInfo* declaredBy = nullptr;
             const FieldInfo* field = type.findField(it.key(), &declaredBy);
@@ -424,7 +425,7 @@ private:
             return;
         }
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-            const std::string at = pointer + "/" + escapePointerToken(it.key());
+            const std::string at = pointer + "/" + jsonPointerToken(it.key());
             Object* target = it.key().empty() ? &root : nullptr;
             if (!target) {
                 auto found = inner.find(it.key());
@@ -443,7 +444,7 @@ private:
                 continue;
             }
             for (auto c = o["components"].begin(); c != o["components"].end(); ++c) {
-                const std::string cat = at + "/components/" + escapePointerToken(c.key());
+                const std::string cat = at + "/components/" + jsonPointerToken(c.key());
                 Component* component = target->getComponent(c.key());
                 if (!component) {
                     addError(file, cat, "the object has no " + c.key() + " component");
@@ -481,7 +482,7 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
     const std::string name = file.string();
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "kind" && it.key() != "type" && it.key() != "value" && it.key() != "comment")
-            errors.push_back({name, "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\""});
+            errors.push_back({name, "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\""});
     }
     if (!document.contains("type") || !document["type"].is_string()) {
         errors.push_back({name, "/type", "expected the name of a data type"});
@@ -562,7 +563,7 @@ void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::ve
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "kind" && it.key() != "objects" && it.key() != "comment")
-            b.addError(file, "/" + escapePointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+            b.addError(file, "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\"");
     }
     Build::Scope& scope = b.newScope();
     std::vector<Object*> roots;

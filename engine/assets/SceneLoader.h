@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,9 @@ using ComponentCheck = std::function<void(Component& component, const AssetRegis
                                           std::vector<std::string>& problems)>;
 // Registers a check for components of `typeName` (and types derived from it); true, for a static registrar.
 bool registerComponentCheck(std::string typeName, ComponentCheck check);
+
+// One reference token of a JSON pointer (RFC 6901): "~" becomes "~0" and "/" becomes "~1".
+std::string jsonPointerToken(std::string_view token);
 
 // A scene built into detached objects, waiting to replace the loaded one.
 struct SceneBuild {

@@ -1,7 +1,5 @@
 #include "game/ads/timers/Timer.h"
 
-#include <exception>
-
 #include "engine/core/Log.h"
 
 namespace game {
@@ -54,16 +52,9 @@ void Timer::step(float deltaTime, Run&& run) {
     for (const auto& callback : timedCallbacks)
         if (callback) run([&] { callback->TryInvoke(passed); });
     if (totalTime <= passedTime) {
-        if (onFinishAction) {
-            try {
-                onFinishAction();
-            } catch (const std::exception& e) {
-                engine::Log::error(e.what());
-            } catch (...) {
-                engine::Log::error("the timer's finish action failed");
-            }
-        }
+        // Finished before the action runs: a failing finish still ends the timer, and runs once.
         isFinished = true;
+        if (onFinishAction) run([&] { onFinishAction(); });
     }
 }
 

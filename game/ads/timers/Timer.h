@@ -30,13 +30,14 @@ public:
     bool IsFinished() const { return isFinished; }
     // Ends the timer without its finish action.
     void Stop() { isFinished = true; }
-    // One step. An update or callback action that fails is not caught: its
-    // error reaches the caller and the rest of this step is skipped.
+    // One step. An action that fails is not caught: its error reaches the
+    // caller and the rest of this step is skipped (a failing finish action
+    // still leaves the timer finished).
     void Tick(float deltaTime);
-    // The same step with every update and callback action run through
-    // `guard`, which catches and reports their errors, so one failing action
-    // costs neither the timer's other actions nor its finish on time. The
-    // scheduler ticks this way.
+    // The same step with every update, callback and finish action run
+    // through `guard`, which catches and reports their errors, so one failing
+    // action costs neither the timer's other actions nor its finish on time.
+    // The scheduler ticks this way, through the world's error boundary.
     using ActionGuard = std::function<void(const std::function<void()>& action)>;
     void Tick(float deltaTime, const ActionGuard& guard);
 

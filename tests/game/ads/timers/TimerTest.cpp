@@ -56,11 +56,10 @@ TEST(Timer, ACancelledOrFiredCallbackNeverRunsAgain) {
 
 TEST(Timer, FailingActionsAndFinishedTimers) {
     TimerWorld w;
-    // A finish action's error is logged and the timer still ends.
+    // Ticked by hand, a finish action's error reaches the caller, and the timer still ends.
     auto failingFinish = std::make_shared<Timer>(0.0f, [] { throw std::runtime_error("finish went wrong"); });
-    failingFinish->Tick(0.1f);
+    EXPECT_THROW(failingFinish->Tick(0.1f), std::runtime_error);
     EXPECT_TRUE(failingFinish->IsFinished());
-    EXPECT_TRUE(w.log->contains("finish went wrong"));
     // Ticking a finished timer only warns.
     failingFinish->Tick(0.1f);
     EXPECT_EQ(w.log->count("Timer already finished, It shouldn't be ticked again"), 1u);
@@ -171,6 +170,19 @@ TEST(TimersManager, AFailingActionCostsItsTimerNeitherItsOtherActionsNorItsFinis
     EXPECT_EQ(std::count(order.begin(), order.end(), "update"), 30) << "every tick of a 0.5 s timer at 60 frames";
     EXPECT_TRUE(w.log->containsText("callback failed"));
     EXPECT_TRUE(w.log->containsText("the filler is gone"));
+}
+
+TEST(TimersManager, AFailingFinishIsReportedThroughTheErrorBoundaryAndTheTimerEnds) {
+    TimerWorld w;
+    int others = 0;
+    TimersManager::Add(std::make_shared<Timer>(0.1f, [] { throw std::runtime_error("finish went wrong"); }));
+    TimersManager::Add(std::make_shared<Timer>(5.0f, nullptr))->AddOnUpdateAction([&](float) { ++others; });
+    w.frames(10);
+    EXPECT_EQ(w.log->count("error: finish went wrong (TimersManager.Timer.Tick on \"" +
+                           TimersManager::instance->object().path() + "\")"),
+              1u);
+    EXPECT_EQ(TimersManager::TimersCount(), 1) << "the failed timer is gone, the other one runs on";
+    EXPECT_EQ(others, 10);
 }
 
 }  // namespace
