@@ -556,4 +556,8 @@ void LocalMainAdNetwork::loadAppOpenAd(const std::string& adUnitId, const AdRequ
     loadFullScreen<AppOpenAd, LocalAppOpenAd>(AdFormat::AppOpen, "loadAppOpenAd", adUnitId, std::move(onLoaded));
 }
 
+std::string LocalMainAdNetwork::testAdUnit(AdFormat format) const {
+    return m_core->ctx.config ? m_core->ctx.config->testUnit(format) : std::string();
+}
+
 }  // namespace engine::services

@@ -49,6 +49,8 @@ public:
                                     AdLoadCallback<RewardedInterstitialAd> onLoaded) override;
     void loadAppOpenAd(const std::string& adUnitId, const AdRequest& request,
                        AdLoadCallback<AppOpenAd> onLoaded) override;
+    // The test units of the services configuration (mainNetwork.testUnits).
+    std::string testAdUnit(AdFormat format) const override;
 
 private:
     template <class Ad, class Impl>

@@ -116,6 +116,8 @@ public:
                                             AdLoadCallback<RewardedInterstitialAd> onLoaded) = 0;
     virtual void loadAppOpenAd(const std::string& adUnitId, const AdRequest& request,
                                AdLoadCallback<AppOpenAd> onLoaded) = 0;
+    // The network's published test unit of a format, for test mode; "" when it has none.
+    virtual std::string testAdUnit(AdFormat format) const = 0;
 };
 
 }  // namespace engine::services

@@ -4,7 +4,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/services/DeviceServices.h"
-#include "engine/services/ServicesConfig.h"
 #include "game/ads/AdsConsentController.h"
 #include "game/ads/OwnedCallback.h"
 #include "game/core/ExecutionOrder.h"
@@ -110,9 +109,10 @@ void AdManagement::OnAppStateChanged(bool cameToForeground) {
 }
 
 void AdManagement::UseTestUnits() {
-    const auto* config = world().service<svc::ServicesConfig>();
+    // The network publishes its own test units; the game keeps no list of them.
+    const svc::MainAdNetwork* network = mainNetwork();
     auto unit = [&](svc::AdFormat format) {
-        std::string id = config ? config->testUnit(format) : std::string();
+        std::string id = network ? network->testAdUnit(format) : std::string();
         // Never fall back to a live unit in test mode: an empty unit makes the load fail instead.
         if (id.empty())
             engine::Log::warning(std::string("ads: test mode, but the main network has no test unit for ") +
