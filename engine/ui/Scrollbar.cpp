@@ -10,8 +10,6 @@
 namespace engine {
 
 namespace {
-bool vertical(SliderDirection d) { return d == SliderDirection::BottomToTop || d == SliderDirection::TopToBottom; }
-bool reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
 float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 }  // namespace
 
@@ -36,23 +34,19 @@ void Scrollbar::apply(float value, bool notify) {
 void Scrollbar::updateVisuals() {
     RectTransform* handle = HandleRect.get();
     if (!handle) return;
-    const int axis = vertical(Direction) ? 1 : 0;
+    const int axis = sliderAxis(Direction);
     const float start = value() * (1.0f - size());
     const float end = start + size();
-    handle->AnchorMin[axis] = reversed(Direction) ? 1.0f - end : start;
-    handle->AnchorMax[axis] = reversed(Direction) ? 1.0f - start : end;
+    handle->AnchorMin[axis] = sliderReversed(Direction) ? 1.0f - end : start;
+    handle->AnchorMax[axis] = sliderReversed(Direction) ? 1.0f - start : end;
 }
 
 void Scrollbar::setFromPointer(const PointerEvent& event) {
-    const auto local = ui::screenToLocal(object(), event.position);
-    const LocalRect rect = ui::lastRectOf(object());
-    const int axis = vertical(Direction) ? 1 : 0;
-    if (!local || rect.size()[axis] <= 0.0f) return;
-    float t = std::clamp(((*local)[axis] - rect.min[axis]) / rect.size()[axis], 0.0f, 1.0f);
-    if (reversed(Direction)) t = 1.0f - t;
+    const auto t = trackFraction(object(), event.position, Direction);
+    if (!t) return;
     // The handle's centre follows the finger, so the ends are reached half a handle early.
     const float travel = 1.0f - size();
-    setValue(travel > 0.0f ? (t - size() * 0.5f) / travel : 0.0f);
+    setValue(travel > 0.0f ? (*t - size() * 0.5f) / travel : 0.0f);
 }
 
 void Scrollbar::onStart() { apply(Value, false); }

@@ -18,10 +18,19 @@ const std::vector<std::pair<std::string, SliderDirection>>& EnumNames<SliderDire
     return names;
 }
 
-namespace {
-bool vertical(SliderDirection d) { return d == SliderDirection::BottomToTop || d == SliderDirection::TopToBottom; }
-bool reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
-}  // namespace
+int sliderAxis(SliderDirection d) {
+    return d == SliderDirection::BottomToTop || d == SliderDirection::TopToBottom ? 1 : 0;
+}
+bool sliderReversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+
+std::optional<float> trackFraction(const Object& track, glm::vec2 screenPoint, SliderDirection direction) {
+    const auto local = ui::screenToLocal(track, screenPoint);
+    const LocalRect rect = ui::lastRectOf(track);
+    const int axis = sliderAxis(direction);
+    if (!local || rect.size()[axis] <= 0.0f) return std::nullopt;
+    const float t = std::clamp(((*local)[axis] - rect.min[axis]) / rect.size()[axis], 0.0f, 1.0f);
+    return sliderReversed(direction) ? 1.0f - t : t;
+}
 
 float Slider::clampValue(float value) const {
     const float lo = std::min(MinValue, MaxValue);
@@ -54,8 +63,8 @@ void Slider::apply(float value, bool notify) {
 
 void Slider::updateVisuals() {
     const float n = normalizedValue();
-    const int axis = vertical(Direction) ? 1 : 0;
-    const bool back = reversed(Direction);
+    const int axis = sliderAxis(Direction);
+    const bool back = sliderReversed(Direction);
     if (RectTransform* fill = FillRect.get()) {
         fill->AnchorMin[axis] = back ? 1.0f - n : 0.0f;
         fill->AnchorMax[axis] = back ? 1.0f : n;
@@ -66,13 +75,7 @@ void Slider::updateVisuals() {
 }
 
 void Slider::setFromPointer(const PointerEvent& event) {
-    const auto local = ui::screenToLocal(object(), event.position);
-    const LocalRect rect = ui::lastRectOf(object());
-    const int axis = vertical(Direction) ? 1 : 0;
-    if (!local || rect.size()[axis] <= 0.0f) return;
-    float t = std::clamp(((*local)[axis] - rect.min[axis]) / rect.size()[axis], 0.0f, 1.0f);
-    if (reversed(Direction)) t = 1.0f - t;
-    setNormalizedValue(t);
+    if (const auto t = trackFraction(object(), event.position, Direction)) setNormalizedValue(*t);
 }
 
 void Slider::onStart() { apply(Value, false); }

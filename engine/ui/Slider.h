@@ -4,6 +4,10 @@
 // runs OnValueChanged with the new value. FillRect and HandleRect, when set,
 // are moved to show the value (their anchors along the slider's direction).
 
+#include <optional>
+
+#include <glm/glm.hpp>
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -17,6 +21,13 @@ template <>
 struct EnumNames<SliderDirection> {
     static const std::vector<std::pair<std::string, SliderDirection>>& values();
 };
+
+// The rectangle axis a slider or scroll bar runs along (0 across, 1 up), and whether it runs against it.
+int sliderAxis(SliderDirection direction);
+bool sliderReversed(SliderDirection direction);
+// Where a pointer lies along a track, from 0 at the direction's start to 1 at its end (clamped);
+// none when the point misses the track's plane or the track has no length along its axis.
+std::optional<float> trackFraction(const Object& track, glm::vec2 screenPoint, SliderDirection direction);
 
 class Slider : public Selectable {
 public:
