@@ -86,4 +86,18 @@ TEST(LogStamps, TheLogFileAndPrintLogStampEveryLine) {
     }
 }
 
+TEST(LogStamps, TheLogFileKeepsAMessagePastANulByte) {
+    const fs::path dir = scratch("nul");
+    const std::string message = std::string("before") + '\0' + "after";
+    {
+        engine::FileLogSink sink((dir / "velmorra.log").string());
+        ASSERT_TRUE(sink.isOpen());
+        sink.write({engine::LogLevel::Warning, message, 3, 0.05});
+    }
+    std::ifstream file(dir / "velmorra.log", std::ios::binary);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_EQ(written.str(), "[frame 3 at 0.050 s] [warning] " + message + "\n");
+}
+
 }  // namespace
