@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -39,7 +40,15 @@ bool Input::keyUp(std::string_view name) const {
     return s && s->upFrame == m_frame && m_frame != 0;
 }
 
+std::vector<std::string> Input::keysHeld() const {
+    std::vector<std::string> held;
+    for (const auto& [name, state] : m_keys)
+        if (state.held) held.push_back(name);
+    return held;
+}
+
 void Input::setAxis(std::string_view name, float value) {
+    if (name.starts_with("Pad") && std::abs(value) > 0.5f) m_device = InputDevice::Controller;
     auto it = m_axes.find(name);
     if (it == m_axes.end()) m_axes.emplace(std::string(name), std::clamp(value, -1.0f, 1.0f));
     else it->second = std::clamp(value, -1.0f, 1.0f);
@@ -55,9 +64,17 @@ void Input::press(ButtonMap& map, std::string_view name, bool held, std::uint64_
 }
 
 void Input::setButton(std::string_view name, bool held) { press(m_buttons, name, held, m_frame); }
-void Input::setKey(std::string_view name, bool held) { press(m_keys, name, held, m_frame); }
+void Input::setKey(std::string_view name, bool held) {
+    if (held) {
+        // "Back" is Escape as well as a controller's back button: it tells nothing about the device.
+        if (name.starts_with("Pad")) m_device = InputDevice::Controller;
+        else if (name != "Back") m_device = InputDevice::KeyboardMouse;
+    }
+    press(m_keys, name, held, m_frame);
+}
 
 void Input::beginTouch(int id, glm::vec2 position) {
+    m_device = id == 0 ? InputDevice::KeyboardMouse : InputDevice::Touch;
     m_touches.push_back({id, position, {0, 0}, TouchPhase::Began});
     m_pointer = position;
 }

@@ -18,6 +18,9 @@ namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
+// The kind of device the player used last: hints and prompts follow it.
+enum class InputDevice { KeyboardMouse, Touch, Controller };
+
 struct Touch {
     int id = 0;
     glm::vec2 position{0.0f};  // screen pixels, origin at the bottom left
@@ -38,6 +41,11 @@ public:
     const std::vector<Touch>& touches() const { return m_touches; }
     glm::vec2 pointerPosition() const { return m_pointer; }
     std::uint64_t frame() const { return m_frame; }
+    // The keys held now, by name.
+    std::vector<std::string> keysHeld() const;
+    // Keyboard and mouse until a finger (a touch other than the mouse's touch 0) or a
+    // controller (a "Pad..." key, or a "Pad..." axis pushed past half) is used, and so on.
+    InputDevice lastDevice() const { return m_device; }
 
     // Writing, for input sources.
     void setAxis(std::string_view name, float value);
@@ -71,6 +79,7 @@ private:
     std::vector<Touch> m_touches;
     glm::vec2 m_pointer{0.0f};
     std::uint64_t m_frame = 0;
+    InputDevice m_device = InputDevice::KeyboardMouse;
 };
 
 // A source of input polled once per frame (the window, the script harness).

@@ -9,6 +9,7 @@
 #include "engine/kits/TouchControlsButton.h"
 #include "engine/kits/TouchControlsLookPad.h"
 #include "engine/kits/TouchControlsStick.h"
+#include "engine/ui/UiFocus.h"
 
 namespace engine {
 
@@ -60,13 +61,17 @@ void removeFrom(std::vector<Ref<T>>& list, T& item) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Ref<T>& r) { return r == ref || !r; }), list.end());
 }
 
-bool anyHeld(const Input& in, const std::vector<const char*>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return in.key(k); });
+// Keys an open menu has taken (UiFocus) are not the player's controls until they are let go.
+bool mine(const UiFocus* focus, const char* key) { return !focus || !focus->ownsKey(key); }
+
+bool anyHeld(const Input& in, const UiFocus* focus, const std::vector<const char*>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return in.key(k) && mine(focus, k); });
 }
 
 // A key that went down and came up between two frames still counts as a press.
-bool anyTapped(const Input& in, const std::vector<const char*>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return in.keyDown(k) && !in.key(k); });
+bool anyTapped(const Input& in, const UiFocus* focus, const std::vector<const char*>& keys) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const char* k) { return in.keyDown(k) && !in.key(k) && mine(focus, k); });
 }
 
 }  // namespace
@@ -87,6 +92,8 @@ void TouchControlsInput::remove(TouchControlsLookPad& pad) { removeFrom(m_lookPa
 
 void TouchControlsInput::animate(World& world, float, float) {
     const Input& in = world.input();
+    const UiFocus* focus = UiFocus::of(world);
+    const bool padsFree = !focus || !focus->ownsSticks();
 
     // The frame's tables are kept from frame to frame and only reset, so a steady frame
     // allocates nothing; a name, once seen, stays in them.
@@ -112,8 +119,9 @@ void TouchControlsInput::animate(World& world, float, float) {
     }
     for (const auto& entry : keyAxes()) {
         if (fingered[entry.axis]) continue;
-        const float keys = (anyHeld(in, entry.positive) ? 1.0f : 0.0f) - (anyHeld(in, entry.negative) ? 1.0f : 0.0f);
-        const float pad = in.axis(entry.pad);
+        const float keys =
+            (anyHeld(in, focus, entry.positive) ? 1.0f : 0.0f) - (anyHeld(in, focus, entry.negative) ? 1.0f : 0.0f);
+        const float pad = padsFree ? in.axis(entry.pad) : 0.0f;
         axes[entry.axis] = keys != 0.0f ? keys : (std::abs(pad) > kPadDeadZone ? pad : 0.0f);
     }
     for (const auto& ref : m_lookPads) {
@@ -124,7 +132,7 @@ void TouchControlsInput::animate(World& world, float, float) {
         }
     }
     for (const auto& [axis, pad] : {std::pair{"LookX", "PadRightX"}, std::pair{"LookY", "PadRightY"}}) {
-        const float v = in.axis(pad);
+        const float v = padsFree ? in.axis(pad) : 0.0f;
         if (std::abs(v) > kPadDeadZone) axes[axis] += v * kPadLookPerFrame;
     }
     for (const auto& [name, value] : axes) {
@@ -148,8 +156,8 @@ void TouchControlsInput::animate(World& world, float, float) {
     }
     for (const auto& entry : keyButtons()) {
         ButtonWant& w = buttons[entry.button];
-        w.held = w.held || anyHeld(in, entry.keys);
-        w.tapped = w.tapped || anyTapped(in, entry.keys);
+        w.held = w.held || anyHeld(in, focus, entry.keys);
+        w.tapped = w.tapped || anyTapped(in, focus, entry.keys);
     }
     for (const auto& [name, want] : buttons) {
         const bool before = m_buttonsWritten[name];

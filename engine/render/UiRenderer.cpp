@@ -8,10 +8,12 @@
 #include "engine/core/World.h"
 #include "engine/render/UiGeometry.h"
 #include "engine/scene3d/Scene3DSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine::render {
@@ -45,6 +47,17 @@ std::optional<ClipRect> intersect(std::optional<ClipRect> a, const ScreenRect& b
     return r;
 }
 
+void drawFocusRing(QuadBatch& batch, const ScreenRect& bounds, float scale) {
+    const float gap = std::max(2.0f, FocusRing::kGap * scale);
+    const float width = std::max(2.0f, FocusRing::kWidth * scale);
+    const glm::vec2 inMin = bounds.min - gap, inMax = bounds.max + gap;
+    const glm::vec2 outMin = inMin - width, outMax = inMax + width;
+    batch.rect({outMin.x, outMin.y}, {outMax.x, inMin.y}, FocusRing::kColour);
+    batch.rect({outMin.x, inMax.y}, {outMax.x, outMax.y}, FocusRing::kColour);
+    batch.rect({outMin.x, inMin.y}, {inMin.x, inMax.y}, FocusRing::kColour);
+    batch.rect({inMax.x, inMin.y}, {outMax.x, inMax.y}, FocusRing::kColour);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(GlTextureCache& textures, TextRenderer& text) : m_textures(textures), m_text(text) {}
@@ -55,6 +68,8 @@ void UiRenderer::draw(World& world, glm::ivec2 screen, QuadBatch& batch) {
     if (!ui) return;
     ui->setScreenSize(glm::vec2(screen));
     ui->layout();
+    UiFocus* focus = UiFocus::of(world);
+    m_focused = focus ? focus->focused() : nullptr;
     for (Canvas* canvas : ui->canvasesInOrder()) {
         if (!canvas->isActiveAndEnabled()) continue;
         drawNode(world, canvas->object(), canvas->object(), std::nullopt, batch);
@@ -118,6 +133,10 @@ void UiRenderer::drawNode(World& world, Object& object, const Object& canvasObje
                 }
                 ++m_elements;
             }
+        }
+        if (m_focused && &m_focused->object() == &object) {
+            UiSystem* ui = UiSystem::of(world);
+            drawFocusRing(batch, ui::boundsOf(corners), ui ? ui->canvasScaleOf(object) : 1.0f);
         }
         if (auto* text = object.getComponent<Text>(); text && text->enabled() && !text->text().empty()) {
             const float alpha = text->visibleAlpha();

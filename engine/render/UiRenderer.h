@@ -22,6 +22,7 @@
 namespace engine {
 class Object;
 class World;
+class Button;
 }  // namespace engine
 
 namespace engine::render {
@@ -31,6 +32,13 @@ struct SelectableTint {
     static constexpr float kPressed = 0.72f;        // rgb multiplier while held
     static constexpr float kDisabled = 0.5f;        // rgb multiplier while not interactable
     static constexpr float kDisabledAlpha = 0.65f;  // alpha multiplier while not interactable
+};
+
+// The ring around the button that keys and controller buttons would press (UiFocus).
+struct FocusRing {
+    static constexpr glm::vec4 kColour{1.0f, 0.84f, 0.29f, 1.0f};
+    static constexpr float kWidth = 6.0f;  // canvas units
+    static constexpr float kGap = 4.0f;    // canvas units between the button and the ring
 };
 
 class UiRenderer {
@@ -54,6 +62,7 @@ private:
     GlTextureCache& m_textures;
     TextRenderer& m_text;
     int m_elements = 0;
+    const Button* m_focused = nullptr;  // the focused button of this frame, ringed when drawn
 };
 
 }  // namespace engine::render

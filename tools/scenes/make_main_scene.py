@@ -96,13 +96,28 @@ def text(value, size=40, colour="#ffffff", align="MiddleCenter"):
             "PointerTarget": False}
 
 
-def button(oid, name, label, target, method, anchor, pos, size=(320, 110), colour="#2d6cdf", arg=None, active=True):
+def button(oid, name, label, target, method, anchor, pos, size=(320, 110), colour="#2d6cdf", arg=None, active=True,
+           keys=None):
     binding = {"target": target, "method": method}
     if arg is not None:
         binding["arg"] = arg
+    comps = [rect(anchor, anchor, pos, size), image(colour), {"type": "Button", "OnClick": [binding]}]
+    if keys:
+        comps.append({"type": "ButtonShortcut", "Keys": keys})
     return {"id": oid, "name": name, "active": active,
-            "components": [rect(anchor, anchor, pos, size), image(colour), {"type": "Button", "OnClick": [binding]}],
+            "components": comps,
             "children": [{"name": "Label", "components": [full(), text(label, 40)]}]}
+
+
+def focus(first, back=None, navigation=True, pause_on_focus_loss=False):
+    """The keys' and controller's way into a popup: the button focused first and the one Back presses."""
+    group = {"type": "FocusGroup", "FirstSelected": "@%s:Button" % first if first else None,
+             "BackButton": "@%s:Button" % back if back else None}
+    if not navigation:
+        group["Navigation"] = False
+    if pause_on_focus_loss:
+        group["PauseOnFocusLoss"] = True
+    return group
 
 
 def panel(oid, name, colour, size, children, active=False, extra=None):
@@ -427,19 +442,21 @@ def canvas_children():
               "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]}]},
         car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-560, 700)),
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-560, 420),
-               (300, 300), "#e0563b", active=False),
+               (300, 300), "#e0563b", active=False, keys=["F", "PadY"]),
         {"id": "minimap", "name": "MiniMap",
-         "components": [rect((0, 1), (0, 1), (180, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
+         # Waits off the left edge; the instruction box's OK slides it in.
+         "components": [rect((0, 1), (0, 1), (-200, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
                         {"type": "MinimapController", "Target": "@player", "Map": "@map:RectTransform"},
-                        {"type": "MoveTween", "enabled": False, "Time": 0.5, "FPosition": [-200, -180, 0],
-                         "Sposition": [180, -180, 0]}],
+                        {"type": "MoveTween", "enabled": False, "Time": 0.5, "EaseType": "easeOutCubic",
+                         "FPosition": [180, -180, 0]}],
          "children": [{"id": "map", "name": "Map", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 800)),
                                                                    image([0.3, 0.5, 0.3, 1], PointerTarget=False)]}]},
         {"id": "tagbar", "name": "Tagbar", "active": False,
          "components": [rect((0.5, 1), (0.5, 1), (0, -60), (900, 90)), image([0, 0, 0, 0.5])],
          "children": [label("Names", "Mom   Ali   Sara", (0, 0), (900, 90), 40)]},
         {"id": "skipcut", "name": "SkipButton", "active": False,
-         "components": [rect((1, 1), (1, 1), (-140, -60), (220, 90)), image("#444444"), {"type": "Button"}],
+         "components": [rect((1, 1), (1, 1), (-140, -60), (220, 90)), image("#444444"), {"type": "Button"},
+                        {"type": "ButtonShortcut", "Keys": ["Return", "PadA"]}],
          "children": [{"name": "Label", "components": [full(), text("SKIP", 36)]}]},
         # The cutscenes' caption, typed in letter by letter along the bottom of the screen.
         {"id": "cutpanel", "name": "CutscenePanel", "active": False,
@@ -525,16 +542,17 @@ def popup_children():
             label("Title", "Today's task", (0, 200), (1000, 90), 52),
             {"id": "infotext", "name": "InfoText",
              "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 40), (1080, 220)), text("", 44)]},
-            button("infook", "OK", "OK", "@level:GameManager", "InfoOK", (0.5, 0.5), (0, -190))], active=True),
+            button("infook", "OK", "OK", "@level:GameManager", "InfoOK", (0.5, 0.5), (0, -190))], active=True,
+              extra=[focus("infook", "infook")]),
         panel("successbox", "SuccessBox", "#1d5c3a", (1300, 760), [
             {"id": "prompt", "name": "Prompt",
              "components": [full(), {"type": "PreSuccess", "Successpopup": "@result", "TotalScore": "@prompttotal:Text",
-                                     "Score_pref": "TotalMoney"}],
+                                     "Score_pref": "TotalMoney"}, focus("later", "later")],
              "children": [label("Well done", "Level complete!", (0, 260), (1000, 100), 64),
                           {"id": "prompttotal", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
                           button("double", "Double", "DOUBLE COINS", "@doublevideo:WatchVideo", "watchvideo", (0.5, 0.5), (-220, -200), (400, 120)),
                           button("later", "Later", "CONTINUE", "@prompt:PreSuccess", "Later", (0.5, 0.5), (220, -200), (400, 120))]},
-            {"id": "result", "name": "Result", "active": False, "components": [full()],
+            {"id": "result", "name": "Result", "active": False, "components": [full(), focus("next", "successhome")],
              "children": [label("Heading", "Level complete!", (0, 260), (1000, 100), 64),
                           {"id": "totalscore", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
                           button("next", "Next", "NEXT", "@level:GameManager", "SuccessNext", (0.5, 0.5), (0, -60)),
@@ -544,23 +562,26 @@ def popup_children():
         panel("failedbox", "FailedBox", "#6b1f1f", (1100, 600), [
             label("Heading", "Mission failed", (0, 180), (900, 100), 64),
             button("failrestart", "Restart", "TRY AGAIN", "@level:GameManager", "Restart", (0.5, 0.5), (-250, -120)),
-            button("failhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (250, -120))]),
+            button("failhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (250, -120))],
+              extra=[focus("failrestart", "failhome")]),
         panel("pausebox", "PauseBox", "#2a2a40", (1100, 700), [
             label("Heading", "Paused", (0, 260), (900, 90), 60),
             {"id": "pauseinfo", "name": "PauseInfo", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 100), (980, 180)), text("", 40)]},
             button("resume", "Resume", "RESUME", "@level:GameManager", "Resume", (0.5, 0.5), (0, -80)),
             button("pauserestart", "Restart", "RESTART", "@level:GameManager", "Restart", (0.5, 0.5), (-260, -230)),
-            button("pausehome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (260, -230))]),
+            button("pausehome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (260, -230))],
+              extra=[focus("resume", "resume")]),
         panel("settingbox", "SettingBox", "#2a2a40", (1000, 600), [
             label("Heading", "Settings", (0, 200), (900, 90), 60),
-            button("settingclose", "Close", "CLOSE", "@level:GameManager", "setting_off", (0.5, 0.5), (0, -180))]),
+            button("settingclose", "Close", "CLOSE", "@level:GameManager", "setting_off", (0.5, 0.5), (0, -180))],
+              extra=[focus("settingclose", "settingclose")]),
         panel("ratebox", "RateBox", "#3b2a5c", (1200, 700), [
-            {"id": "starpanel", "name": "Stars", "components": [full()],
+            {"id": "starpanel", "name": "Stars", "components": [full(), focus("ratelater", "ratelater")],
              "children": [label("Ask", "Enjoying the game? Rate us!", (0, 230), (1000, 90), 52)] +
                          [star_pick(n) for n in range(1, 6)] +
                          [button("ratesubmit", "Submit", "SUBMIT", "@ratebox:RateUs", "SubmitRating", (0.5, 0.5), (-220, -220)),
                           button("ratelater", "Later", "LATER", "@ratebox:RateUs", "Later", (0.5, 0.5), (220, -220))]},
-            {"id": "feedback", "name": "Thanks", "active": False, "components": [full()],
+            {"id": "feedback", "name": "Thanks", "active": False, "components": [full(), focus("ratedone", "ratedone")],
              "children": [label("Thanks", "Thank you!", (0, 80), (900, 100), 60),
                           button("ratedone", "Done", "DONE", "@ratebox:RateUs", "RatingDone", (0.5, 0.5), (0, -160))]}],
               extra=[{"type": "RateUs", "Submit_Btn": "@ratesubmit:Button",
@@ -569,10 +590,12 @@ def popup_children():
         panel("modecomplete", "ModeCompletePopup", "#1d5c3a", (1200, 640), [
             label("Heading", "Police mode complete!", (0, 200), (1000, 100), 60),
             button("tofamily", "FamilyMode", "FAMILY MODE", "@level:GameManager", "modeselection", (0.5, 0.5), (0, -40), (460, 120)),
-            button("mchome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -200))]),
+            button("mchome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -200))],
+              extra=[focus("tofamily", "mchome")]),
         panel("finalpopup", "FinalPopup", "#1d5c3a", (1200, 640), [
             label("Heading", "What a day! Thanks for playing.", (0, 160), (1000, 100), 56),
-            button("finalhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -160))]),
+            button("finalhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -160))],
+              extra=[focus("finalhome", "finalhome")]),
         {"id": "bannerpanel", "name": "BannerPanel", "active": False,
          "components": [rect((0.5, 0), (0.5, 0), (0, 90), (1300, 150)), image([0, 0, 0, 0.4])]},
     ]
@@ -586,7 +609,8 @@ def car_button(oid, name, label_text, method, arg, anchor, pos):
         binding["arg"] = arg
     return {"id": oid, "name": name, "active": False,
             "components": [rect(anchor, anchor, pos, (300, 120)), image("#2d8f5a"),
-                           {"type": "Button", "OnClick": [binding, {"target": "@level:GameManager", "method": "ButtonClickSound"}]}],
+                           {"type": "Button", "OnClick": [binding, {"target": "@level:GameManager", "method": "ButtonClickSound"}]},
+                           {"type": "ButtonShortcut", "Keys": ["F", "PadY"]}],
             "children": [{"name": "Label", "components": [full(), text(label_text + "  (F)", 38)]}]}
 
 
@@ -712,7 +736,10 @@ def main_scene(level_roots):
         {"id": "levels", "name": "Levels", "children": [{"include": "levels/" + r} for r in level_roots]},
         {"id": "gamecanvas", "name": "GameCanvas", "components": [{"type": "Canvas", "SortOrder": 0}],
          "children": canvas_children()},
-        {"id": "buttoncanvas", "name": "ButtonsCanvas", "components": [{"type": "Canvas", "SortOrder": 1}],
+        # In play the back key (and losing the window's focus) pauses; the other keys steer the player.
+        {"id": "buttoncanvas", "name": "ButtonsCanvas",
+         "components": [{"type": "Canvas", "SortOrder": 1},
+                        focus(None, "pausebtn", navigation=False, pause_on_focus_loss=True)],
          "children": button_canvas_children()},
         {"id": "drivingcanvas", "name": "DrivingCanvas", "components": [{"type": "Canvas", "enabled": False, "SortOrder": 1}],
          "children": driving_canvas_children()},
