@@ -195,6 +195,117 @@ Samples musicLoop() {
     return s;
 }
 
+// A footstep: a short thud with a burst of filtered noise on top. Soft ground
+// (grass) is duller and longer; hard ground (road, pavement, floors) is a
+// brighter tap. `variant` shifts the pitch a little, so steps do not repeat.
+Samples footstep(bool hard, int variant) {
+    const double seconds = hard ? 0.11 : 0.16;
+    Samples s = silence(seconds);
+    Noise noise(static_cast<std::uint32_t>(100 + variant * 17 + (hard ? 1 : 0)));
+    const double pitch = 1.0 + 0.06 * variant;
+    const double thudHz = (hard ? 140.0 : 90.0) * pitch;
+    // A one-pole low-pass on the noise: grass keeps only the low rustle.
+    const double keep = hard ? 0.55 : 0.85;
+    double lowpassed = 0.0, phase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = at(i);
+        lowpassed = keep * lowpassed + (1.0 - keep) * noise.next();
+        phase += kTwoPi * thudHz * (1.0 + 0.5 * std::exp(-t * 60.0)) / kRate;
+        const double body = std::exp(-t * (hard ? 70.0 : 40.0)) * std::sin(phase);
+        const double scuff = std::exp(-t * (hard ? 90.0 : 30.0)) * lowpassed * (hard ? 1.6 : 2.4);
+        s[i] = std::min(1.0, t / 0.002) * (0.8 * body + scuff);
+    }
+    finish(s, hard ? 0.55 : 0.45, true);
+    return s;
+}
+
+// The level is done: a bright rising arpeggio ending on a held major chord.
+Samples successJingle() {
+    Samples s = silence(1.9);
+    const int run[] = {3, 7, 10, 15};  // C5 E5 G5 C6
+    for (int n = 0; n < 4; ++n) addBell(s, 0.11 * n, noteHz(run[n]), 0.5, 0.55);
+    for (int note : {3, 7, 10, 15}) addPad(s, 0.5, noteHz(note), 1.35, 0.2, 0.35);
+    addBell(s, 0.5, noteHz(22), 1.2, 0.35);  // G6 sparkle over the chord
+    finish(s, 0.8, true);
+    return s;
+}
+
+// Coins paid: two quick metallic pings, the second higher.
+Samples coin() {
+    Samples s = silence(0.5);
+    addBell(s, 0.0, noteHz(26), 0.25, 0.7);   // B6
+    addBell(s, 0.07, noteHz(31), 0.4, 0.8);   // E7
+    finish(s, 0.7, true);
+    return s;
+}
+
+// Folds the last `overlap` seconds of a sound onto its start with a crossfade and
+// drops them, so a loop of noise joins itself without a step.
+void foldLoop(Samples& s, double overlap) {
+    const std::size_t m = static_cast<std::size_t>(std::lround(overlap * kRate));
+    if (m == 0 || m >= s.size()) return;
+    const std::size_t n = s.size() - m;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double g = static_cast<double>(i) / static_cast<double>(m);
+        s[i] = s[i] * g + s[n + i] * (1.0 - g);
+    }
+    s.resize(n);
+}
+
+// The town by day: a soft bed of distant traffic (slowly swelling low noise)
+// and now and then a bird. It loops: the noise swell makes whole cycles and
+// every chirp ends well inside the loop.
+Samples ambientTown() {
+    constexpr double kSeconds = 8.0, kOverlap = 0.25;
+    Samples s = silence(kSeconds + kOverlap);
+    Noise noise(41);
+    double low = 0.0, lower = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = at(i);
+        low = 0.97 * low + 0.03 * noise.next();
+        lower = 0.9 * lower + 0.1 * low;
+        const double swell = 0.75 + 0.25 * std::sin(kTwoPi * t / kSeconds * 2.0);
+        s[i] = 3.0 * lower * swell;
+    }
+    // Birds: quick upward chirps, two or three in a row.
+    const double chirps[][2] = {{0.9, 2}, {3.4, 3}, {5.6, 2}};
+    for (const auto& c : chirps) {
+        for (int k = 0; k < static_cast<int>(c[1]); ++k) {
+            const std::size_t first = static_cast<std::size_t>((c[0] + 0.13 * k) * kRate);
+            const std::size_t count = static_cast<std::size_t>(0.07 * kRate);
+            double phase = 0.0;
+            for (std::size_t i = 0; i < count && first + i < s.size(); ++i) {
+                const double u = static_cast<double>(i) / static_cast<double>(count);
+                phase += kTwoPi * (3200.0 + 1400.0 * u) / kRate;
+                s[first + i] += 0.18 * std::sin(kPi * u) * std::sin(phase);
+            }
+        }
+    }
+    foldLoop(s, kOverlap);
+    finish(s, 0.35, false);
+    return s;
+}
+
+// The town at night: a quieter traffic bed and crickets (a pulsed high tone).
+Samples ambientNight() {
+    constexpr double kSeconds = 8.0, kOverlap = 0.25;
+    Samples s = silence(kSeconds + kOverlap);
+    Noise noise(43);
+    double low = 0.0, lower = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = at(i);
+        low = 0.98 * low + 0.02 * noise.next();
+        lower = 0.9 * lower + 0.1 * low;
+        // Crickets: 4.6 kHz, chirping in bursts of three pulses; 8 bursts in the loop.
+        const double burst = std::fmod(t, 1.0);
+        const double pulse = burst < 0.24 ? std::pow(std::sin(kPi * std::fmod(burst, 0.08) / 0.08), 2.0) : 0.0;
+        s[i] = 2.0 * lower + 0.07 * pulse * std::sin(kTwoPi * 4600.0 * t);
+    }
+    foldLoop(s, kOverlap);
+    finish(s, 0.3, false);
+    return s;
+}
+
 bool writeWav(const fs::path& file, const Samples& samples) {
     std::vector<std::int16_t> pcm(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -261,6 +372,14 @@ int main(int argc, char** argv) {
         {"sfx/fail", failureSting},
         {"sfx/hit", hit},
         {"music/theme_loop", musicLoop},
+        {"sfx/step_grass_1", [] { return footstep(false, 0); }},
+        {"sfx/step_grass_2", [] { return footstep(false, 1); }},
+        {"sfx/step_hard_1", [] { return footstep(true, 0); }},
+        {"sfx/step_hard_2", [] { return footstep(true, 1); }},
+        {"sfx/success_jingle", successJingle},
+        {"sfx/coin", coin},
+        {"sfx/ambient_town", ambientTown},
+        {"sfx/ambient_night", ambientNight},
     };
     int failures = 0;
     for (const auto& sound : sounds) {

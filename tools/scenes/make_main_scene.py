@@ -144,11 +144,12 @@ def town():
     children = [{"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [400, 1, 400]},
                  "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/grass"},
                                 {"type": "BoxCollider", "Size": [1, 1, 1]}]}]
-    # The street grid: avenues every 50 m each way.
+    # The street grid: avenues every 50 m each way, all at one height. Where two cross, their
+    # tops lie in one plane in one material, so neither a step nor flicker shows there.
     for i, c in enumerate(range(-100, 101, 50)):
         children.append({"name": "Street NS %d" % i, "transform": {"position": [c, 0.01, 0], "scale": [8, 0.02, 240]},
                          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"}]})
-        children.append({"name": "Street EW %d" % i, "transform": {"position": [0, 0.015, c], "scale": [240, 0.02, 8]},
+        children.append({"name": "Street EW %d" % i, "transform": {"position": [0, 0.01, c], "scale": [240, 0.02, 8]},
                          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"}]})
     # Houses fill the blocks, kept clear of the places' marker areas.
     colours = ["town/house_cream", "town/house_brick", "town/house_blue"]
@@ -446,6 +447,7 @@ def canvas_children():
         {"id": "minimap", "name": "MiniMap",
          # Waits off the left edge; the instruction box's OK slides it in.
          "components": [rect((0, 1), (0, 1), (-200, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
+                        {"type": "RectMask"},
                         {"type": "MinimapController", "Target": "@player", "Map": "@map:RectTransform"},
                         {"type": "MoveTween", "enabled": False, "Time": 0.5, "EaseType": "easeOutCubic",
                          "FPosition": [180, -180, 0]}],
@@ -650,7 +652,9 @@ def main_scene(level_roots):
                                  "transform": {"position": [x, 0, z], "rotation": [0, 45, 0]}})
     car_starts = [{"id": "cs%d" % i, "name": "Car start %d" % i,
                    "transform": {"position": [x, CAR_HEIGHT, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
-    models = [{"id": "model%d" % i, "name": "Model %d" % i, "active": i == 0,
+    # All four start hidden: the level controller shows the one the level uses. Two shown at
+    # once stand in the same place and fight over every pixel.
+    models = [{"id": "model%d" % i, "name": "Model %d" % i, "active": False,
                "transform": {"position": [0, 0.9, 0], "scale": [0.8, 0.9, 0.8]},
                "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:town/player_%d" % i},
                               {"type": "Animator", "Controller": "animator:player"}]} for i in range(4)]

@@ -17,6 +17,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiFocus.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         PopupCase{"ResultReturnNext", "PopupCanvas/SuccessBox/Result", {"PopupCanvas/InfoBox", "PopupCanvas/SuccessBox/Prompt"},
                   {"Return"}, "Next"},
         PopupCase{"ResultPadAReplay", "PopupCanvas/SuccessBox/Result", {"PopupCanvas/InfoBox", "PopupCanvas/SuccessBox/Prompt"},
-                  {"PadDown", "PadA"}, "Restart"},
+                  {"PadLeft", "PadA"}, "Restart"},
         PopupCase{"ResultEscapeGoesHome", "PopupCanvas/SuccessBox/Result", {"PopupCanvas/InfoBox", "PopupCanvas/SuccessBox/Prompt"},
                   {"Back"}, "Home"},
         PopupCase{"SettingsReturnCloses", "PopupCanvas/SettingBox", kNoInfo, {"Return"}, "Close"},
@@ -136,8 +137,9 @@ TEST(PopupKeys, EscapeInPlayOpensThePauseBoxAndEscapeAgainResumes) {
     s.world.step(kFrame);
     ASSERT_FALSE(s.at("PopupCanvas/InfoBox").activeInHierarchy());
     s.press("Back");
-    s.world.step(kFrame);
-    EXPECT_TRUE(s.at("PopupCanvas/PauseBox").activeInHierarchy()) << "no ad manager here: the pause box opens at once";
+    // The pause box opens when the short ad loading panel closes.
+    for (int i = 0; i < 240 && !s.at("PopupCanvas/PauseBox").activeInHierarchy(); ++i) s.world.step(kFrame);
+    EXPECT_TRUE(s.at("PopupCanvas/PauseBox").activeInHierarchy());
     EXPECT_FALSE(s.at("ButtonsCanvas").activeInHierarchy());
     s.press("Back");
     s.world.step(kFrame);
@@ -158,6 +160,26 @@ TEST(PopupKeys, ThePlayerStandsStillWhileAPopupHasTheKeys) {
     s.input->setKey("W", true);
     for (int i = 0; i < 60; ++i) s.world.step(kFrame);
     EXPECT_GT(glm::length(player.transform().position() - start), 1.0f) << "W pressed again in play walks";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayHud, TheMinimapWaitsOffTheLeftEdgeAndSlidesInWithTheInstructionBoxsOk) {
+    Scene s;
+    auto& ui = *engine::UiSystem::of(s.world);
+    engine::Object& map = s.at("GameCanvas/MiniMap");
+    const auto before = ui.screenRect(map);
+    ASSERT_TRUE(before);
+    EXPECT_LE(before->max.x, 0.0f) << "hidden off the screen while the instruction box is up";
+    s.press("Return");
+    for (int i = 0; i < 60; ++i) s.world.step(kFrame);
+    const auto after = ui.screenRect(map);
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->min.x, 0.0f);
+    EXPECT_LE(after->max.y, ui.screenSize().y);
+    EXPECT_GT(after->size().x, 100.0f) << "on the screen, at its full size";
 }
 
 }  // namespace
