@@ -45,7 +45,13 @@ int passOf(const Material& m) {
 }  // namespace
 
 glm::vec3 SceneRenderer::horizonColour(glm::vec3 background) {
-    return glm::mix(background, glm::vec3(0.86f, 0.9f, 0.95f), 0.62f);
+    // The haze at the horizon is as bright as the sky above it: a day sky (and anything
+    // brighter) keeps the pale haze; a night sky dims it, so the fog of a night scene
+    // fades into a dark blue instead of glowing grey.
+    constexpr float kDaySkyLuma = 0.29f;
+    const float luma = glm::dot(background, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    const float dim = std::clamp(luma / kDaySkyLuma, 0.12f, 1.0f);
+    return glm::mix(background, glm::vec3(0.86f, 0.9f, 0.95f) * dim, 0.62f);
 }
 
 SceneRenderer::SceneRenderer()

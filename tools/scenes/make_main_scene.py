@@ -175,6 +175,58 @@ def town():
     return {"id": "town", "name": "Town", "children": children}
 
 
+# Levels that happen after dark: their tree carries a LightingPreset that dims the sun,
+# darkens the sky and lights the lamps and the car's headlights.
+NIGHT_LEVELS = {(0, 13): "night", (1, 14): "evening"}
+LOOKS = {
+    # sun colour, sun strength, ambient, sky, whether the sun turns low, its angle
+    "night": ("#7f95d8", 0.22, "#1a2340", "#050914", False, None),
+    "evening": ("#ffb070", 0.7, "#4a3a48", "#3a3458", True, [14, -60, 0]),
+}
+
+
+def street_lamps():
+    """Lamp posts along the pavements of the street grid, away from the places' marker areas.
+    Their light (a bright head and a pool on the ground) is a group of its own, shown only
+    by the levels that happen after dark."""
+    posts, lit = [], []
+    k = 0
+    for c in range(-100, 101, 50):
+        for t in range(-105, 106, 30):
+            if any(abs(t - g) < 8 for g in range(-100, 101, 50)):
+                continue  # not in a crossing
+            for (x, z) in ((c + 5.6, t), (t, c - 5.6)):
+                if any(math.hypot(x - px, z - pz) < 12 for (px, pz) in PLACES.values()):
+                    continue
+                posts.append({"name": "Lamp %d" % k, "transform": {"position": [round(x, 2), 2.2, round(z, 2)],
+                                                                    "scale": [0.16, 4.4, 0.16]},
+                              "components": [{"type": "MeshRenderer", "Mesh": "Cylinder",
+                                              "Material": "material:lights/lamp_post"}]})
+                lit.append({"name": "Lamp light %d" % k, "transform": {"position": [round(x, 2), 4.5, round(z, 2)],
+                                                                       "scale": [0.55, 0.4, 0.55]},
+                            "components": [{"type": "MeshRenderer", "Mesh": "Sphere",
+                                            "Material": "material:lights/lamp_glow"}]})
+                lit.append({"name": "Lamp pool %d" % k, "transform": {"position": [round(x, 2), 0.035, round(z, 2)],
+                                                                      "scale": [0.9, 1, 0.9]},
+                            "components": [{"type": "MeshRenderer", "Mesh": "Plane",
+                                            "Material": "material:lights/lamp_pool"}]})
+                k += 1
+    return {"id": "streetlamps", "name": "StreetLamps",
+            "children": posts + [{"id": "streetlights", "name": "Lights", "active": False, "children": lit}]}
+
+
+def night_look(prefix, look):
+    colour, strength, ambient, sky, turn, angle = LOOKS[look]
+    preset = {"type": "LightingPreset", "Sun": "@sun:Light", "SunColour": colour, "SunIntensity": strength,
+              "Ambient": ambient, "Sky": sky,
+              "Cameras": ["@maincam:Camera", "@carcam:Camera", "@cutcam:Camera", "@successcam:Camera"],
+              "Show": ["@streetlights", "@headlights"] + (["@ambiencenight"] if look == "night" else []),
+              "Hide": ["@ambienceday"] if look == "night" else []}
+    if turn:
+        preset.update({"TurnSun": True, "SunRotation": angle})
+    return {"id": prefix + "_look", "name": "Time of day (%s)" % look, "components": [preset]}
+
+
 # --- The living town: walkable ground and the people and traffic on it -------------
 
 # Traffic keeps to the outer streets (x = +-100, z = 100) and comes back along the
@@ -355,14 +407,21 @@ def population():
             "children": pedestrians() + traffic() + [bus_stop(), cafe()]}
 
 
+# What the action button says at the levels' action markers: the marker's task.
+ACTION_CAPTIONS = {(0, 2): "Open door", (0, 5): "Stop him", (0, 8): "Defuse", (0, 11): "Open cell", (0, 14): "Arrest",
+                   (1, 2): "Shower", (1, 5): "Pack bag", (1, 8): "Pick up", (1, 11): "Teach", (1, 14): "Sit down"}
+
+
 def marker(oid, name, pos, next_id=None, active=False, **fields):
     sc = {"type": "Smart_Checkpoint"}
     if next_id:
         sc["NextParticle"] = "@" + next_id
+    caption = fields.pop("Caption", None)
     sc.update(fields)
+    extra = [{"type": "TriggerCaption", "Label": "@actionlabel:Text", "Caption": caption}] if caption else []
     return {"id": oid, "name": name, "active": active, "transform": {"position": list(pos)},
             "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": [3, 3, 3], "Centre": [0, 1.5, 0]},
-                           {"type": "ParticleSystem", "Look": "Marker"}, sc]}
+                           {"type": "ParticleSystem", "Look": "Marker"}, sc] + extra}
 
 
 def destination(oid, name, pos, final=True):
@@ -399,6 +458,7 @@ def level_tree(mode, index, title, place, spawn):
     uses_button = index % 3 == 2
     if uses_button:
         second["ActionButton"] = "@action:Button"
+        second["Caption"] = ACTION_CAPTIONS[(mode, index)]
     drive = DRIVE_TO.get((mode, index))
     markers = [
         marker(prefix + "_m1", "Marker 1", m1, prefix + "_m2", active=True, ActionSound="audio:sfx/pickup"),
@@ -408,6 +468,8 @@ def level_tree(mode, index, title, place, spawn):
     extra = []
     if drive:
         extra.append(destination(prefix + "_dest", drive[0], drive[1]))
+    if (mode, index) in NIGHT_LEVELS:
+        extra.append(night_look(prefix, NIGHT_LEVELS[(mode, index)]))
     tree = {"id": prefix, "name": ("Police" if mode == 0 else "Family") + " Level %d" % index, "active": False,
             "comment": title, "children": markers + extra + [item, still]}
     return tree, [m["name"] for m in markers], uses_button, second.get("lookatcam", False), drive
@@ -428,7 +490,12 @@ def canvas_children():
          "components": [rect((0, 0), (0, 0), (260, 260), (320, 320)), image([1, 1, 1, 0.25]),
                         {"type": "TouchControlsStick", "Radius": 140, "Knob": "@knob:RectTransform"}],
          "children": [{"id": "knob", "name": "Knob", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (130, 130)),
-                                                                     image([1, 1, 1, 0.6], PointerTarget=False)]}]},
+                                                                     image([1, 1, 1, 0.6], PointerTarget=False)]},
+                      # The first time the stick shows: how to walk with the device in hand.
+                      device_hint("WalkHint", "Drag the stick to walk", "W A S D or the arrows to walk",
+                                  "Left stick to walk",
+                                  [rect((0, 1), (0, 1), (-120, 60), (900, 60), pivot=(0, 0.5)),
+                                   text("", 36, "#ffffff", "MiddleLeft")], once="HintWalk")]},
         {"id": "controls", "name": "Controls", "active": False,
          "components": [rect((1, 0), (1, 0), (-260, 260), (420, 300))],
          "children": [
@@ -442,8 +509,18 @@ def canvas_children():
                              {"type": "TouchControlsButton", "ButtonName": "Eating"}],
               "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]}]},
         car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-560, 700)),
-        button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-560, 420),
-               (300, 300), "#e0563b", active=False, keys=["F", "PadY"]),
+        # Left of and above the run and eat buttons, clear of them on every screen shape.
+        button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-640, 440),
+               (260, 260), "#e0563b", active=False, keys=["F", "PadY"]),
+        # The coins she has, always in sight beside the minimap.
+        {"id": "coins", "name": "Coins",
+         "components": [rect((0, 1), (0, 1), (500, -80), (260, 92)), image("#ffffff", Sprite="sprite:ui/bar",
+                                                                         PointerTarget=False)],
+         "children": [{"name": "Icon", "components": [rect((0, 0.5), (0, 0.5), (46, 0), (74, 74)),
+                                                      image("#ffffff", Sprite="sprite:ui/icon_coin", PointerTarget=False)]},
+                      {"id": "coinstotal", "name": "Total",
+                       "components": [rect((0, 0), (1, 1), (44, 0), (-110, 0)), text("0", 46, "#ffe27a", "MiddleLeft"),
+                                      {"type": "SettingLabel", "Key": "TotalMoney"}]}]},
         {"id": "minimap", "name": "MiniMap",
          # Waits off the left edge; the instruction box's OK slides it in.
          "components": [rect((0, 1), (0, 1), (-200, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
@@ -452,7 +529,11 @@ def canvas_children():
                         {"type": "MoveTween", "enabled": False, "Time": 0.5, "EaseType": "easeOutCubic",
                          "FPosition": [180, -180, 0]}],
          "children": [{"id": "map", "name": "Map", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 800)),
-                                                                   image([0.3, 0.5, 0.3, 1], PointerTarget=False)]}]},
+                                                                   image("#ffffff", Sprite="sprite:ui/town_map",
+                                                                         PointerTarget=False)]},
+                      # Her place on the map: always the middle.
+                      {"name": "You", "transform": {"rotation": [0, 0, 90]}, "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (34, 34)),
+                                                     image("#ffffff", Sprite="sprite:ui/icon_next", PointerTarget=False)]}]},
         {"id": "tagbar", "name": "Tagbar", "active": False,
          "components": [rect((0.5, 1), (0.5, 1), (0, -60), (900, 90)), image([0, 0, 0, 0.5])],
          "children": [label("Names", "Mom   Ali   Sara", (0, 0), (900, 90), 40)]},
@@ -560,7 +641,9 @@ def popup_children():
                           button("next", "Next", "NEXT", "@level:GameManager", "SuccessNext", (0.5, 0.5), (0, -60)),
                           button("successrestart", "Restart", "REPLAY", "@level:GameManager", "SuccessRestart", (0.5, 0.5), (-360, -230)),
                           button("successhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (360, -230)),
-                          success_banner()]}]),
+                          success_banner()]}],
+              # The coins paid as the popup opens.
+              extra=[{"type": "AudioSource", "Clip": "audio:sfx/coin", "Volume": 0.8}]),
         panel("failedbox", "FailedBox", "#6b1f1f", (1100, 600), [
             label("Heading", "Mission failed", (0, 180), (900, 100), 64),
             button("failrestart", "Restart", "TRY AGAIN", "@level:GameManager", "Restart", (0.5, 0.5), (-250, -120)),
@@ -642,6 +725,130 @@ def button_canvas_children():
     ]
 
 
+def success_camera():
+    """The shot of her at a level's end: the jingle, and a burst of gold sparks around her."""
+    return {"id": "successcam", "name": "SuccessCamera", "active": False,
+            "transform": {"position": [0, 2.2, 3.5], "rotation": [15, 180, 0]},
+            "components": [{"type": "Camera", "Depth": 5},
+                           {"type": "AudioSource", "Clip": "audio:sfx/success_jingle", "Volume": 0.8}],
+            "children": [{"id": "celebration", "name": "Celebration", "transform": {"position": [0, -1.3, 3.4]},
+                          "components": [{"type": "ParticleSystem", "Look": "Sparks", "Loop": False, "Duration": 1.2,
+                                          "EmissionRate": 70, "StartLifetime": 1.4, "StartSpeed": 3.5,
+                                          "StartSize": 0.16, "StartColour": "#ffd34d", "MaxParticles": 160,
+                                          "Gravity": 3.0, "Seed": 7}]}]}
+
+
+def headlights():
+    """The car's headlights, on in the levels after dark: two lenses and the light on the road ahead."""
+    lenses = [{"name": "Lens %s" % side, "transform": {"position": [x, 0.75, 2.22], "scale": [0.38, 0.22, 0.06]},
+               "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:lights/headlight"}]}
+              for side, x in (("left", -0.65), ("right", 0.65))]
+    beam = {"name": "Beam", "transform": {"position": [0, -CAR_HEIGHT + 0.04, 8.5], "scale": [0.55, 1, 1.1]},
+            "components": [{"type": "MeshRenderer", "Mesh": "Plane", "Material": "material:lights/headlight_beam"}]}
+    return {"id": "headlights", "name": "Headlights", "active": False, "children": lenses + [beam]}
+
+
+# --- The interface's look: the pictures of tools/sprites/make_interface_sprites.py ---------
+
+# Flat colours of the layout above and the picture that replaces each.
+SKIN_COLOURS = {"#2d6cdf": "blue", "#2d8f5a": "green", "#69b34c": "green", "#e0563b": "red", "#aa2222": "red",
+                "#333355": "navy", "#444444": "grey", "#555555": "grey", "#f2b134": "orange", "#5a4a7a": "navy",
+                "#3a3a3a": "grey", "#2f7d32": "green", "#8f2d2d": "red"}
+SKIN_PANELS = {"#1f3b5c": "panel_navy", "#2a2a40": "panel_navy", "#1d5c3a": "panel_green", "#6b1f1f": "panel_red",
+               "#3b2a5c": "panel_purple"}
+# Buttons that show a picture: (icon, caption or None to keep the label, where the caption goes).
+SKIN_ICONS = {
+    "pausebtn": ("pause", "", None), "settingbtn": ("settings", "", None), "sirenbtn": ("siren", "", None),
+    "skiplevel": ("skip", "Skip level", "right"), "sprint": ("run", "Run", "below"), "eat": ("eat", "Eat", "below"),
+    "action": ("action", "", "below"), "carin": ("car_in", "Get in", "right"), "carout": ("car_out", "Get out", "right"),
+    "next": ("next", "Next", "right"), "successrestart": ("replay", "Replay", "right"),
+    "successhome": ("home", "Home", "right"), "failrestart": ("replay", "Try again", "right"),
+    "failhome": ("home", "Home", "right"), "resume": ("next", "Resume", "right"),
+    "pauserestart": ("replay", "Restart", "right"), "pausehome": ("home", "Home", "right"),
+    "settingclose": ("back", "Close", "right"), "mchome": ("home", "Home", "right"),
+    "finalhome": ("home", "Home", "right"), "tofamily": ("next", "Family mode", "right"),
+}
+
+# The key or controller button that presses a button, shown under it for the device in use.
+SKIN_BADGES = {"pausebtn": ("Esc", "Start"), "action": ("F", "Y"), "carin": ("F", "Y"), "carout": ("F", "Y"),
+               "sprint": ("Shift", "L3"), "eat": ("E", "B")}
+
+
+def device_hint(name, touch, keyboard, controller, components, once=None, seconds=8):
+    hint = {"type": "DeviceHint", "Touch": touch, "Keyboard": keyboard, "Controller": controller}
+    if once:
+        hint.update({"OnceKey": once, "Seconds": seconds})
+    return {"name": name, "components": components + [hint]}
+
+
+def _component(o, kind):
+    for c in o.get("components", []):
+        if c.get("type") == kind:
+            return c
+    return None
+
+
+def _skin_object(o):
+    img, rect_ = _component(o, "Image"), _component(o, "RectTransform")
+    pressable = _component(o, "Button") or _component(o, "TouchControlsButton") or _component(o, "VehicleControlButton")
+    if img and rect_ and isinstance(img.get("Colour"), str) and not img.get("Sprite"):
+        colour = img["Colour"].lower()
+        w, h = rect_["SizeDelta"]
+        if pressable and colour in SKIN_COLOURS:
+            shape = "round" if abs(w - h) < 1 else ("button_wide" if w / max(h, 1) > 3.4 else "button")
+            img["Sprite"] = "sprite:ui/%s_%s" % (shape, SKIN_COLOURS[colour])
+            img["Colour"] = "#ffffff"
+            looks = _component(o, "TouchControlsButtonSprites")
+            if looks is not None and not looks.get("NeutralSprite"):
+                looks["NeutralSprite"] = img["Sprite"]
+        elif not pressable and colour in SKIN_PANELS:
+            img["Sprite"] = "sprite:ui/" + SKIN_PANELS[colour]
+            img["Colour"] = "#ffffff"
+    if o.get("id") in SKIN_ICONS:
+        icon, caption, where = SKIN_ICONS[o["id"]]
+        w, h = rect_["SizeDelta"]
+        labels = [c for c in o.get("children", []) if c.get("name") == "Label"]
+        if where is None:
+            o["children"] = [c for c in o.get("children", []) if c.get("name") != "Label"]
+            side = min(w, h) * 0.62
+            o["children"].append({"name": "Icon", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (side, side)),
+                                                                  image("#ffffff", Sprite="sprite:ui/icon_" + icon,
+                                                                        PointerTarget=False)]})
+        elif where == "below":
+            side = min(w, h) * 0.5
+            o["children"] = [c for c in o.get("children", []) if c.get("name") != "Label"]
+            o["children"].append({"name": "Icon", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, h * 0.1), (side, side)),
+                                                                  image("#ffffff", Sprite="sprite:ui/icon_" + icon,
+                                                                        PointerTarget=False)]})
+            o["children"].append({"id": o["id"] + "label", "name": "Label",
+                                  "components": [rect((0, 0), (1, 0), (0, h * 0.19), (-16, h * 0.26)),
+                                                 text(caption, int(h * 0.15))]})
+        else:
+            side = h * 0.6
+            o["children"] = [c for c in o.get("children", []) if c.get("name") != "Label"]
+            o["children"].append({"name": "Icon", "components": [rect((0, 0.5), (0, 0.5), (h * 0.5, 0), (side, side)),
+                                                                  image("#ffffff", Sprite="sprite:ui/icon_" + icon,
+                                                                        PointerTarget=False)]})
+            size = labels[0]["components"][1].get("FontSize", 40) if labels else 40
+            o["children"].append({"name": "Label",
+                                  "components": [rect((0, 0), (1, 1), (h * 0.45, 0), (-h * 0.95, 0)),
+                                                 text(caption, min(size, 40))]})
+    if o.get("id") in SKIN_BADGES:
+        keyboard, controller = SKIN_BADGES[o["id"]]
+        o.setdefault("children", []).append(device_hint(
+            "KeyHint", "", keyboard, controller,
+            [rect((0.5, 0), (0.5, 0), (0, -22), (200, 40)), text("", 28, "#ffe9a8")]))
+    for c in o.get("children", []):
+        _skin_object(c)
+
+
+def skin(objects):
+    """Dresses the plain layout in the interface's pictures: rounded buttons, panels, icons."""
+    for o in objects:
+        _skin_object(o)
+    return objects
+
+
 def main_scene(level_roots):
     spawn_points = []
     for mode, table in ((0, POLICE), (1, FAMILY)):
@@ -684,7 +891,12 @@ def main_scene(level_roots):
           "Offduty_T": "texture:cars/offduty_livery", "totalscoresuccess": "@totalscore:Text",
           "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel"}
     objects = [
-        {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
+        {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
+        # The town's sound: traffic and birds by day, crickets at night (a night level swaps them).
+        {"id": "ambienceday", "name": "AmbienceDay",
+         "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_town", "Loop": True, "Volume": 0.35}]},
+        {"id": "ambiencenight", "name": "AmbienceNight", "active": False,
+         "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_night", "Loop": True, "Volume": 0.35}]},
         {"id": "level", "name": "GameManager", "tag": "GameController",
          "components": [{"type": "AudioSource", "PlayOnEnable": False}, gm,
                         {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
@@ -696,14 +908,16 @@ def main_scene(level_roots):
                         {"type": "CarDoorButtons", "GM": "@level:GameManager"}]},
         {"id": "player", "name": "Player", "tag": "Player",
          "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
-                        {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20},
+                        {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20,
+                         # The sprint button's look: orange while she walks, red while she runs.
+                         "walksprite": "sprite:ui/round_orange", "runsprite": "sprite:ui/round_red"},
                         {"type": "PlayerAnimationC", "b_Animator": True, "mainModel": "@model0"},
                         {"type": "PlayerController", "GameManage": "@level"},
                         {"type": "PlayerSounds", "HurtSound": "audio:sfx/hit", "AttackSound": "audio:sfx/hit"},
-                        {"type": "AudioSource", "PlayOnEnable": False}],
-         "children": [{"id": "successcam", "name": "SuccessCamera", "active": False,
-                       "transform": {"position": [0, 2.2, 3.5], "rotation": [15, 180, 0]},
-                       "components": [{"type": "Camera", "Depth": 5}]}] + models},
+                        {"type": "AudioSource", "PlayOnEnable": False},
+                        {"type": "FootstepSounds", "SoftClips": ["audio:sfx/step_grass_1", "audio:sfx/step_grass_2"],
+                         "HardClips": ["audio:sfx/step_hard_1", "audio:sfx/step_hard_2"], "HardSurfaces": ["road"]}],
+         "children": [success_camera()] + models},
         {"id": "maincam", "name": "MainCamera", "tag": "MainCamera",
          "components": [{"type": "Camera", "Depth": 1}, {"type": "FollowCamera", "Target": "@player"}]},
         {"id": "cutcam", "name": "CutSceneCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
@@ -727,6 +941,7 @@ def main_scene(level_roots):
                       {"id": "siren", "name": "Siren",
                        "components": [{"type": "AudioSource", "enabled": False, "Clip": "audio:sfx/siren_loop", "Loop": True,
                                        "PlayOnEnable": True, "Volume": 0.6}]},
+                      headlights(),
                       # Beside the driver's door, on the road: where she gets out.
                       {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
         # The roller door of the station garage, behind the car's start there.
@@ -734,6 +949,7 @@ def main_scene(level_roots):
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
         {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
+        street_lamps(),
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
         dict(town(), components=navigation_surfaces()),
         population(),
@@ -751,6 +967,7 @@ def main_scene(level_roots):
          "children": popup_children()},
         video_canvas(),
     ] + video_offers() + [ad_loading_panel()]
+    skin(objects)
     return {"kind": "scene",
             "comment": "The gameplay scene: every level of both modes as inactive trees; the level controller turns it into the stored level.",
             "objects": objects}
@@ -805,6 +1022,36 @@ def write(path, data):
             f.write("\n")
 
 
+def device_walkthrough(mode, names, device):
+    """Level 0 of a mode played with one device only: keys ("keys") or a controller ("pad").
+    The first level's markers lie straight ahead of her spawn, so holding forward walks
+    through them one after the other; the popups are answered with the confirm button."""
+    tree = ("Police" if mode == 0 else "Family") + " Level 0"
+    confirm, forward = ("Return", ("key W down", "key W up")) if device == "keys" else \
+        ("PadA", ("axis PadLeftY 1", "axis PadLeftY 0"))
+    what = "the keyboard alone" if device == "keys" else "a game controller alone"
+    lines = ["# args: --mode %d --level 0" % mode,
+             "# %s with %s: the instruction box confirmed and every marker walked to without a touch." %
+             ((POLICE if mode == 0 else FAMILY)[0][0], what),
+             "wait-until expect-interactable PopupCanvas/InfoBox/OK true timeout 5",
+             "key %s down" % confirm, "wait 0.1", "key %s up" % confirm,
+             "wait-until expect-active GameCanvas/Joystick true timeout 5",
+             "expect-active PopupCanvas/InfoBox false",
+             forward[0]]
+    for name in names:
+        lines.append('wait-until expect-gone "Levels/%s/%s" timeout 8' % (tree, name))
+    lines += [forward[1],
+              "wait-until expect-setting TotalMoney == 200 timeout 10",
+              "expect-log analytics: event Mode%dLevelEnd0" % (mode + 1),
+              "expect-setting Level == 1",
+              "wait-until expect-active PopupCanvas/SuccessBox/Prompt true timeout 5",
+              # The success popup answers the same device: on to the next level.
+              "key %s down" % confirm, "wait 0.1", "key %s up" % confirm,
+              "wait-until expect-active PopupCanvas/SuccessBox/Result true timeout 3",
+              "expect-no-error"]
+    return "\n".join(lines) + "\n"
+
+
 def main():
     roots = []
     for mode, table in ((0, POLICE), (1, FAMILY)):
@@ -814,6 +1061,9 @@ def main():
             write(os.path.join(LEVELS, name + ".json"),
                   {"kind": "fragment", "comment": "%s: first version, a chain of markers." % title, "objects": [tree]})
             write(os.path.join(WALKS, name + ".vms"), walkthrough(mode, i, names, uses_button, still, drive))
+            if i == 0 and not drive:
+                for device in ("keys", "pad"):
+                    write(os.path.join(WALKS, "%s_%s.vms" % (name, device)), device_walkthrough(mode, names, device))
             roots.append(name)
     write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
     write(os.path.join(SCENES, "Loading.json"), {

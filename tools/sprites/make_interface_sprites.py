@@ -358,6 +358,21 @@ ICONS = {
 }
 
 
+def town_map():
+    """The minimap's picture of the town: 400 x 400 pixels, a pixel a metre, the main
+    crossing in the middle, north (+Z) up. The streets follow the gameplay scene's grid."""
+    p = Picture(400, 400)
+    p.fill(box(200, 200, 200, 200), hex_rgb("#4f7a44"))
+    road = hex_rgb("#9aa0aa")
+    for c in range(-100, 101, 50):
+        p.fill(box(200 + c, 200, 5, 121, 2), road)   # north-south streets
+        p.fill(box(200, 200 - c, 121, 5, 2), road)   # east-west streets
+    for c in range(-100, 100, 50):                   # blocks of houses between them
+        for d in range(-100, 100, 50):
+            p.fill(box(200 + c + 25, 200 - d - 25, 17, 17, 4), hex_rgb("#6b6456"), alpha=0.55)
+    return p
+
+
 def main():
     written = []
 
@@ -376,6 +391,7 @@ def main():
     save("panel_purple", panel(600, 350, "#3b2a5c"))
     save("bar", panel(600, 60, "#101820"))
     save("icon_coin", coin_picture())
+    save("town_map", town_map())
     for name, make in ICONS.items():
         save("icon_" + name, glyph(make()))
     gold = hex_rgb("#f5c542")

@@ -1,0 +1,272 @@
+// The gameplay scene as a player meets it: the coin total in sight after a
+// payout, no control covering another at any screen shape, hints that name
+// the device in hand, the action button naming its task, footsteps on the
+// ground underfoot, the celebration and the night and evening looks.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/kits/FootstepSounds.h"
+#include "engine/kits/LightingPreset.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/settings/SettingsStore.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/TriggerScript.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Level {
+    std::shared_ptr<engine::CaptureLogSink> log = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope{log};
+    engine::World world;
+    std::shared_ptr<engine::ScriptedInput> input = std::make_shared<engine::ScriptedInput>();
+
+    Level(int mode, int level) {
+        world.addInputSource(input);
+        world.settings().setInt("CurrentMode", mode);
+        world.settings().setInt("Level", level);
+        EXPECT_TRUE(world.loadSceneNow("MainScene"));
+        world.step(kFrame);
+    }
+    void seconds(double s) {
+        for (int i = 0; i < int(s * 60.0 + 0.5); ++i) world.step(kFrame);
+    }
+    engine::Object& at(const std::string& path) {
+        engine::Object* o = world.findByPath(path);
+        EXPECT_TRUE(o) << path;
+        return *o;
+    }
+    std::string text(const std::string& path) { return at(path).getComponent<engine::Text>()->text(); }
+    void press(const std::string& key) {
+        input->setKey(key, true);
+        world.step(kFrame);
+        input->setKey(key, false);
+        world.step(kFrame);
+    }
+    void closeInstructions() {
+        press("Return");
+        seconds(0.5);
+    }
+};
+
+TEST(PlayHud, TheCoinTotalIsInSightAndCountsThePayout) {
+    Level l(0, 3);
+    l.world.settings().setInt("TotalMoney", 350);
+    l.closeInstructions();
+    EXPECT_TRUE(l.at("GameCanvas/Coins").activeInHierarchy());
+    EXPECT_EQ(l.text("GameCanvas/Coins/Total"), "350");
+    l.at("GameManager").getComponent<game::TriggerScript>()->StayinParking();
+    l.seconds(4.5);
+    EXPECT_EQ(l.world.settings().getInt("TotalMoney"), 550);
+    EXPECT_EQ(l.text("GameCanvas/Coins/Total"), "550") << "the bar follows the payout";
+}
+
+// Every control of play laid out at once (as they can be in a driving level with an
+// action marker), at each supported screen shape: none may cover another.
+TEST(PlayHud, NoControlCoversAnotherAtAnySupportedScreenShape) {
+    const std::vector<const char*> controls = {
+        "GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/ActionButton",
+        "GameCanvas/CarIn", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings",
+        "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"};
+    const glm::vec2 screens[] = {{1280, 720}, {1920, 1080}, {1440, 720}, {2340, 1080}, {1024, 768}, {2048, 1536}};
+    Level l(0, 3);
+    l.closeInstructions();
+    l.seconds(1.0);  // the minimap has slid in
+    for (const char* path : controls)
+        for (engine::Transform* t = &l.at(path).transform(); t; t = t->parent()) t->object().setActive(true);
+    auto& ui = *engine::UiSystem::of(l.world);
+    for (glm::vec2 screen : screens) {
+        ui.setScreenSize(screen);
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        std::vector<engine::ScreenRect> rects;
+        for (const char* path : controls) {
+            const auto r = ui.screenRect(l.at(path));
+            ASSERT_TRUE(r) << path;
+            EXPECT_GE(r->min.x, 0.0f) << path << " runs off the left edge";
+            EXPECT_GE(r->min.y, 0.0f) << path << " runs off the bottom";
+            EXPECT_LE(r->max.x, screen.x) << path << " runs off the right edge";
+            EXPECT_LE(r->max.y, screen.y) << path << " runs off the top";
+            rects.push_back(*r);
+        }
+        for (std::size_t a = 0; a < rects.size(); ++a) {
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const bool overlap = rects[a].min.x < rects[b].max.x && rects[b].min.x < rects[a].max.x &&
+                                     rects[a].min.y < rects[b].max.y && rects[b].min.y < rects[a].max.y;
+                EXPECT_FALSE(overlap) << controls[a] << " and " << controls[b] << " overlap";
+            }
+        }
+    }
+}
+
+TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
+    struct Step {
+        const char* what;
+        std::function<void(Level&)> act;
+        const char* walk;
+        const char* action;
+    };
+    Level l(0, 2);
+    l.closeInstructions();
+    ASSERT_TRUE(l.at("GameCanvas/Joystick/WalkHint").activeInHierarchy());
+    l.at("GameCanvas/ActionButton").setActive(true);
+    const Step steps[] = {
+        {"keyboard", [](Level&) {}, "W A S D or the arrows to walk", "F"},
+        {"a controller button", [](Level& lv) { lv.press("PadX"); }, "Left stick to walk", "Y"},
+        {"a finger", [](Level& lv) {
+             lv.input->beginTouch(3, {640, 360});
+             lv.world.step(kFrame);
+             lv.input->endTouch(3, {640, 360});
+             lv.world.step(kFrame);
+         }, "Drag the stick to walk", ""},
+        {"a key again", [](Level& lv) { lv.press("W"); }, "W A S D or the arrows to walk", "F"},
+    };
+    for (const Step& s : steps) {
+        s.act(l);
+        l.world.step(kFrame);
+        EXPECT_EQ(l.text("GameCanvas/Joystick/WalkHint"), s.walk) << s.what;
+        EXPECT_EQ(l.text("GameCanvas/ActionButton/KeyHint"), s.action) << s.what;
+    }
+}
+
+TEST(PlayHud, TheWalkingHintShowsOnceAndNeverAgain) {
+    {
+        Level l(0, 2);
+        l.closeInstructions();
+        EXPECT_TRUE(l.at("GameCanvas/Joystick/WalkHint").activeInHierarchy());
+        l.seconds(9.0);
+        EXPECT_FALSE(l.at("GameCanvas/Joystick/WalkHint").activeSelf());
+        EXPECT_EQ(l.world.settings().getInt("HintWalk"), 1);
+    }
+    Level again(0, 3);
+    again.world.settings().setInt("HintWalk", 1);
+    again.closeInstructions();
+    EXPECT_FALSE(again.at("GameCanvas/Joystick/WalkHint").activeSelf());
+}
+
+TEST(PlayHud, TheActionButtonSaysWhatItsMarkerWillDo) {
+    Level l(0, 2);
+    l.closeInstructions();
+    engine::Object& player = l.at("Player");
+    engine::Object& marker = l.at("Levels/Police Level 2/Marker 2");
+    l.at("Levels/Police Level 2/Marker 1").setActive(false);
+    marker.setActive(true);
+    player.transform().setPosition(marker.transform().position());
+    l.seconds(0.3);
+    EXPECT_TRUE(l.at("GameCanvas/ActionButton").activeInHierarchy());
+    EXPECT_EQ(l.text("GameCanvas/ActionButton/Label"), "Open door");
+}
+
+TEST(PlayFeel, FootstepsFollowTheGroundUnderfoot) {
+    Level l(0, 2);
+    l.closeInstructions();
+    auto& steps = *l.at("Player").getComponent<engine::FootstepSounds>();
+    // The town's streets are hard ground; the grass between them soft.
+    EXPECT_TRUE(steps.hardGroundAt({0.0f, 0.02f, 30.0f}));
+    EXPECT_TRUE(steps.hardGroundAt({50.0f, 0.02f, 0.0f}));
+    EXPECT_FALSE(steps.hardGroundAt({25.0f, 0.0f, 25.0f}));
+    EXPECT_FALSE(steps.hardGroundAt({0.0f, 3.0f, 30.0f})) << "high above the street is no footing";
+    auto* recorder = engine::audio(l.world).recording();
+    ASSERT_TRUE(recorder);
+    const std::size_t before = recorder->count("sfx/step_grass_1") + recorder->count("sfx/step_grass_2") +
+                               recorder->count("sfx/step_hard_1") + recorder->count("sfx/step_hard_2");
+    l.input->setAxis("Vertical", 1.0f);
+    l.seconds(2.0);
+    l.input->setAxis("Vertical", 0.0f);
+    l.seconds(0.5);
+    const std::size_t after = recorder->count("sfx/step_grass_1") + recorder->count("sfx/step_grass_2") +
+                              recorder->count("sfx/step_hard_1") + recorder->count("sfx/step_hard_2");
+    // About 8 m at a walk: ten steps or so, and none once she stands.
+    EXPECT_GE(after - before, 7u);
+    EXPECT_LE(after - before, 14u);
+    const int taken = steps.stepsTaken();
+    l.seconds(1.0);
+    EXPECT_EQ(steps.stepsTaken(), taken) << "standing still makes no steps";
+}
+
+TEST(PlayFeel, ALevelsEndCelebratesWithTheJingleAndSparks) {
+    Level l(1, 3);
+    l.closeInstructions();
+    l.at("GameManager").getComponent<game::TriggerScript>()->StayinParking();
+    l.seconds(0.3);
+    auto* recorder = engine::audio(l.world).recording();
+    EXPECT_EQ(recorder->count("sfx/success_jingle"), 1u);
+    auto* sparks = l.at("Player/SuccessCamera/Celebration").getComponent<engine::ParticleSystem>();
+    EXPECT_TRUE(sparks->isPlaying());
+    l.seconds(4.0);
+    EXPECT_EQ(recorder->count("sfx/coin"), 1u) << "the coins sound as the popup opens";
+}
+
+struct LookCase {
+    const char* name;
+    int mode, level;
+    bool dark;       // the sun dimmed and the sky near black
+    bool lamps;      // street lamps and headlights on
+    bool crickets;   // the night ambience instead of the day's
+};
+
+class TimeOfDay : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(TimeOfDay, LevelsAfterDarkLightTheLampsAndDimTheSun) {
+    const LookCase& c = GetParam();
+    Level l(c.mode, c.level);
+    auto* sun = l.at("Sun").getComponent<engine::Light>();
+    auto* camera = l.at("MainCamera").getComponent<engine::Camera>();
+    const float skyBrightness = camera->Background.r + camera->Background.g + camera->Background.b;
+    if (c.dark) {
+        EXPECT_LT(sun->Intensity, 0.5f);
+        EXPECT_LT(skyBrightness, 0.3f);
+    } else {
+        EXPECT_GT(sun->Intensity, 0.5f);
+        EXPECT_GT(skyBrightness, 0.6f);
+    }
+    EXPECT_EQ(l.at("StreetLamps/Lights").activeSelf(), c.lamps);
+    EXPECT_EQ(l.at("PoliceCar/Headlights").activeSelf(), c.lamps);
+    EXPECT_EQ(l.at("AmbienceNight").activeSelf(), c.crickets);
+    EXPECT_EQ(l.at("AmbienceDay").activeSelf(), !c.crickets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, TimeOfDay,
+                         ::testing::Values(LookCase{"NightPatrol", 0, 13, true, true, true},
+                                           LookCase{"FamilyNight", 1, 14, false, true, false},
+                                           LookCase{"DayInPolice", 0, 12, false, false, false},
+                                           LookCase{"DayInFamily", 1, 13, false, false, false}),
+                         [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+TEST(TimeOfDay, TheEveningSunSinksLowAndWarm) {
+    Level l(1, 14);
+    engine::Object& sun = l.at("Sun");
+    const glm::vec3 forward = sun.transform().forward();
+    EXPECT_GT(forward.y, -0.35f) << "low over the horizon";
+    const auto colour = sun.getComponent<engine::Light>()->LightColour;
+    EXPECT_GT(colour.r, colour.b + 0.3f) << "warm";
+}
+
+TEST(TimeOfDay, LeavingTheLookPutsTheDayBack) {
+    Level l(0, 13);
+    auto* preset = l.world.findComponents<engine::LightingPreset>().front();
+    preset->setEnabled(false);
+    auto* sun = l.at("Sun").getComponent<engine::Light>();
+    EXPECT_FLOAT_EQ(sun->Intensity, 1.0f);
+    EXPECT_FALSE(l.at("StreetLamps/Lights").activeSelf());
+    EXPECT_TRUE(l.at("AmbienceDay").activeSelf());
+    EXPECT_FALSE(l.at("AmbienceNight").activeSelf());
+    const auto sky = l.at("MainCamera").getComponent<engine::Camera>()->Background;
+    EXPECT_GT(sky.r + sky.g + sky.b, 0.6f);
+}
+
+}  // namespace
