@@ -494,7 +494,7 @@ def canvas_children():
                       # The first time the stick shows: how to walk with the device in hand.
                       device_hint("WalkHint", "Drag the stick to walk", "W A S D or the arrows to walk",
                                   "Left stick to walk",
-                                  [rect((0, 1), (0, 1), (-120, 60), (900, 60), pivot=(0, 0.5)),
+                                  [rect((0, 1), (0, 1), (0, 60), (900, 60), pivot=(0, 0.5)),
                                    text("", 36, "#ffffff", "MiddleLeft")], once="HintWalk")]},
         {"id": "controls", "name": "Controls", "active": False,
          "components": [rect((1, 0), (1, 0), (-260, 260), (420, 300))],
