@@ -79,11 +79,11 @@ TEST_P(PlayerStrike, Fire1StrikesAlongHerRayForItsDamage) {
     auto& hb = e.addComponent<game::HealthBehaviour>();
     hb.health = c.health;
     engine::ObjectRef enemy = &e;
+    engine::Ref<game::HealthBehaviour> health = &hb;
     run(2);
     press("Fire1");
-    EXPECT_EQ(hb.dead(), c.dead);
-    if (!c.dead) EXPECT_EQ(hb.health, c.healthAfter);
     EXPECT_EQ(static_cast<bool>(enemy), !c.dead) << "a dead enemy's object goes";
+    if (!c.dead) EXPECT_EQ(health->health, c.healthAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
