@@ -34,6 +34,11 @@ void Smart_Checkpoint::onTriggerExit(const engine::Contact& other) {
     if (other.compareTag("Player")) m_offer.withdraw(ActionButton, OnWithdraw::Unbind);
 }
 
+// Switched off or removed while offering the shared action button: no exit comes, so the offer goes now.
+void Smart_Checkpoint::onDisable() {
+    if (m_offer.bindings() > 0) m_offer.withdraw(ActionButton, OnWithdraw::Unbind);
+}
+
 engine::Animator& Smart_Checkpoint::modelAnimator() const {
     return Player.require<PlayerAnimationC>().mainModel.require<engine::Animator>();
 }

@@ -64,6 +64,7 @@ public:
     void onStart() override;
     void onTriggerEnter(const engine::Contact& other) override;
     void onTriggerExit(const engine::Contact& other) override;
+    void onDisable() override;
 
     void CheckPointTask();
     void ItemChange();
