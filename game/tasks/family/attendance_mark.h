@@ -1,0 +1,33 @@
+#pragma once
+// The attendance scanner: holding the scan button fills the scan (5 s from
+// empty), letting go drains it (2 s from full); a full scan shows the
+// profile, whose done button ends the level.
+
+#include "engine/core/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+class attendance_mark : public engine::Component {
+public:
+    bool ispressed = false;
+    engine::ObjectRef Profile;
+    engine::ObjectRef masking;
+    engine::Ref<engine::Image> scanning_image;
+    engine::Ref<engine::Button> scan_btn;
+
+    void onUpdate() override;
+
+    void onpointer_down();
+    void onpointer_up();
+    void Done();
+
+private:
+    void setPrompt(const char* text) const;
+    void setScanSound(bool on);
+    bool m_scanned = false;
+    bool m_done = false;
+};
+
+}  // namespace game
