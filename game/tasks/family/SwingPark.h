@@ -1,0 +1,34 @@
+#pragma once
+// The swing: at the action button (or on contact, in a level without one)
+// she turns to the swing, plays her swinging and sets the swing going; the
+// next marker lights up and the controls come back 2 s later.
+
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Button.h"
+#include "game/core/ActionButtonOffer.h"
+
+namespace game {
+
+class SwingPark : public engine::Component {
+public:
+    engine::ObjectRef NextParticle;
+    engine::ObjectRef Player;
+    engine::ObjectRef mainModel;
+    std::vector<engine::ObjectRef> OnItems;
+    engine::Ref<engine::Button> ActionButton;
+    engine::AnimationClipAsset ActionAnim;
+
+    void onTriggerEnter(const engine::Contact& other) override;
+    void onTriggerExit(const engine::Contact& other) override;
+
+    void CheckPointTask();
+
+private:
+    ActionButtonOffer m_offer;
+    bool m_started = false;
+};
+
+}  // namespace game
