@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Services.h"
 #include "engine/assets/DataAsset.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/core/PrefsUtility.h"
@@ -57,6 +58,7 @@ bool loadScript(const Options& options, std::optional<Script>& script) {
 
 bool prepareWorld(engine::World& world, const Options& options, const fs::path& dataDir) {
     for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it) world.assets().addRootFront(*it);
+    for (const auto& root : world.assets().roots()) engine::Log::debug("assets: " + root.string());
     world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
     installServices(world, options, dataDir);
     for (const auto& s : options.settings) {

@@ -1,5 +1,5 @@
-// Makes the game's plain textures: the police car's two liveries and the
-// checkpoint marker's glow. Drawn from a few rectangles and gradients, so
+// Makes the game's plain textures: the police car's two liveries, the
+// checkpoint marker's glow and the game's icon. Drawn from a few rectangles and gradients, so
 // they are tiny and the same every run.
 
 #include <algorithm>
@@ -81,6 +81,47 @@ Image markerGlow() {
     return img;
 }
 
+// The game's icon for desktops and launchers: a gold police star on a deep
+// blue rounded square, with a warm ring for the family half of her day.
+Image gameIcon() {
+    const int size = 256;
+    Image img(size, size, {0, 0, 0, 0});
+    const float c = (size - 1) / 2.0f;
+    const float corner = 48.0f;
+    constexpr float kPi = 3.14159265f;
+    // The five-pointed star's corners, alternating outer and inner radius.
+    std::vector<std::pair<float, float>> star;
+    for (int i = 0; i < 10; ++i) {
+        const float r = i % 2 == 0 ? 92.0f : 38.0f;
+        const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        star.emplace_back(c + r * std::cos(a), c + r * std::sin(a));
+    }
+    auto insideStar = [&](float x, float y) {
+        bool inside = false;
+        for (std::size_t i = 0, j = star.size() - 1; i < star.size(); j = i++) {
+            const auto [xi, yi] = star[i];
+            const auto [xj, yj] = star[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside;
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            // Rounded square: outside the corner circles is transparent.
+            const float qx = std::max(std::abs(fx - c) - (c - corner), 0.0f);
+            const float qy = std::max(std::abs(fy - c) - (c - corner), 0.0f);
+            if (qx * qx + qy * qy > corner * corner) continue;
+            Rgba colour{24, 52, 110, 255};
+            const float d = std::hypot(fx - c, fy - c);
+            if (d > 104.0f && d < 116.0f) colour = {236, 112, 86, 255};
+            if (insideStar(fx, fy)) colour = {246, 196, 64, 255};
+            img.pixels[static_cast<std::size_t>(y * size + x)] = colour;
+        }
+    }
+    return img;
+}
+
 struct Texture {
     const char* path;  // under the output folder, without ".png"
     std::function<Image()> make;
@@ -104,6 +145,7 @@ int main(int argc, char** argv) {
         {"cars/police_livery", policeLivery},
         {"cars/offduty_livery", offDutyLivery},
         {"markers/glow", markerGlow},
+        {"icons/velmorra", gameIcon},
     };
     int failures = 0;
     for (const auto& t : textures) {

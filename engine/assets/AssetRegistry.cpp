@@ -24,8 +24,20 @@ const char* assetKindPrefix(AssetKind kind) {
     return "?";
 }
 
+// An installed game keeps its assets in the data folder of its prefix:
+// PREFIX/bin/velmorra finds PREFIX/share/velmorra/assets. Empty when the
+// running executable is not laid out that way (a build folder).
+fs::path AssetRegistry::installedRoot() {
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || executable.empty()) return {};
+    const fs::path root = executable.parent_path().parent_path() / "share" / "velmorra" / "assets";
+    return fs::is_directory(root / "scenes", ec) ? root : fs::path();
+}
+
 fs::path AssetRegistry::defaultRoot() {
     if (const char* env = std::getenv("VELMORRA_ASSETS"); env && *env) return fs::path(env);
+    if (fs::path installed = installedRoot(); !installed.empty()) return installed;
     return fs::path(VELMORRA_SOURCE_ASSETS);
 }
 

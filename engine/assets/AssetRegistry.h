@@ -15,13 +15,16 @@ namespace engine {
 
 class AssetRegistry {
 public:
-    // The shipped assets: $VELMORRA_ASSETS when set, else the source tree's assets/.
+    // The shipped assets: $VELMORRA_ASSETS when set, else those of an installed
+    // game (PREFIX/share/velmorra/assets beside PREFIX/bin), else the source tree's assets/.
     AssetRegistry();
     explicit AssetRegistry(std::vector<std::filesystem::path> roots) : m_roots(std::move(roots)) {}
 
     const std::vector<std::filesystem::path>& roots() const { return m_roots; }
     void addRootFront(std::filesystem::path root);
     static std::filesystem::path defaultRoot();
+    // PREFIX/share/velmorra/assets when the running executable is PREFIX/bin/velmorra; empty otherwise.
+    static std::filesystem::path installedRoot();
 
     // assets/scenes/NAME.json for a plain scene name.
     std::optional<std::filesystem::path> sceneFile(std::string_view name) const;
