@@ -15,6 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool isFragment(const nlohmann::json& document) {
+    if (!document.is_object()) return false;
+    const auto kind = document.find("kind");
+    return kind != document.end() && kind->is_string() && kind->get_ref<const std::string&>() == "fragment";
+}
+
 std::vector<fs::path> jsonFilesUnder(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -66,16 +72,21 @@ int checkPath(const fs::path& path, bool verbose, std::size_t& errorCount, std::
         ++fileCount;
         auto errors = loader.check(file, &included);
         std::vector<engine::LoadError> ignored;
-        if (auto parsed = engine::SceneLoader::readFile(file, ignored);
-            parsed && parsed->document.is_object() && parsed->document.value("kind", "") == "fragment")
+        if (auto parsed = engine::SceneLoader::readFile(file, ignored); parsed && isFragment(parsed->document))
             fragments.insert(fs::weakly_canonical(file).string());
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
         errorCount += errors.size();
         if (verbose && errors.empty()) std::fprintf(stderr, "ok %s\n", file.string().c_str());
     }
-    for (const auto& f : fragments)
-        if (std::find(included.begin(), included.end(), f) == included.end())
-            std::fprintf(stderr, "warning: %s: no scene includes this fragment\n", f.c_str());
+    // A fragment no scene includes is still checked: its errors are errors wherever it ends up.
+    const std::set<std::string> includedSet(included.begin(), included.end());
+    for (const auto& f : fragments) {
+        if (includedSet.count(f)) continue;
+        std::fprintf(stderr, "warning: %s: no scene includes this fragment\n", f.c_str());
+        const auto errors = loader.checkFragment(f);
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+        errorCount += errors.size();
+    }
     // Materials, animators, animation clips and sprite sheets are checked by their own modules.
     if (!single) {
         for (const auto& e : engine::checkAssetFolders(path, world.assets(), &fileCount)) {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -24,7 +27,7 @@ Options:
                          and starts "MainScene"
   --seconds S            stop after S seconds of frame time
   --frames N             stop after N frames
-  --frame-time S         the fixed frame time of a headless run (default 1/60)
+  --frame-time S         the fixed frame time of a headless run, 0.0001 to 1 (default 1/60)
   --script FILE          run a harness script of timed input and checks
   --settings FILE        the settings store file (default DATA_DIR/settings.json)
   --data-dir DIR         the data directory (default $XDG_DATA_HOME/velmorra)
@@ -61,7 +64,11 @@ std::optional<std::variant<int, float>> parseSettingValue(const std::string& tex
     char* end = nullptr;
     errno = 0;
     const float value = std::strtof(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    // ERANGE also flags a denormal, which is a float like any other; only a
+    // number too small to be anything but 0 is refused rather than rounded away.
+    if (errno == ERANGE && value == 0.0f) return std::nullopt;
+    if (errno != 0 && errno != ERANGE) return std::nullopt;
     return value;
 }
 
@@ -138,8 +145,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--frame-time") {
             double s;
-            if (!value(v) || !parseDouble(v, s) || s <= 0 || s > 1)
-                return fail("--frame-time needs seconds above 0 and at most 1");
+            if (!value(v) || !parseDouble(v, s) || s < kMinFrameTime || s > kMaxFrameTime)
+                return fail("--frame-time needs seconds from 0.0001 to 1");
             o.frameTime = s;
         } else if (a == "--script") {
             if (!value(v)) return fail("--script needs a file");
@@ -208,7 +215,11 @@ fs::path resolveDataDir(const Options& options) {
     if (const char* env = std::getenv("VELMORRA_DATA_DIR"); env && *env) return fs::path(env);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "velmorra";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/velmorra";
-    return fs::current_path() / "velmorra-data";
+    // No HOME in the environment (a service, a stripped-down shell): the account's own home still
+    // is the right place. Never the working directory, which may be anywhere, shared or read-only.
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir)
+        return fs::path(account->pw_dir) / ".local/share/velmorra";
+    return {};
 }
 
 fs::path resolveSettingsFile(const Options& options, const fs::path& dataDir) {

@@ -10,6 +10,11 @@
 
 namespace app {
 
+// The bounds of --frame-time. Below the lower one a run of a few seconds would
+// take longer than anyone waits (and the clock stops moving at all near 1e-300).
+inline constexpr double kMinFrameTime = 0.0001;
+inline constexpr double kMaxFrameTime = 1.0;
+
 struct SettingOverride {
     std::string key;
     std::variant<int, float> value;
@@ -58,7 +63,8 @@ std::string usageText();
 // Parses "3" as an integer and "0.7" or "1e-3" as a float; nothing else.
 std::optional<std::variant<int, float>> parseSettingValue(const std::string& text);
 
-// The data directory: the flag, else $VELMORRA_DATA_DIR, else $XDG_DATA_HOME/velmorra, else ~/.local/share/velmorra.
+// The data directory: the flag, else $VELMORRA_DATA_DIR, else $XDG_DATA_HOME/velmorra, else
+// ~/.local/share/velmorra ($HOME, else the account's home directory). Empty when none of them is known.
 std::filesystem::path resolveDataDir(const Options& options);
 // The settings file: the flag, else $VELMORRA_SETTINGS, else DATA_DIR/settings.json.
 std::filesystem::path resolveSettingsFile(const Options& options, const std::filesystem::path& dataDir);

@@ -38,6 +38,11 @@ void finishWorld(engine::World& world, const Options& options) {
 
 std::optional<fs::path> openDataDir(const Options& options) {
     const fs::path dataDir = resolveDataDir(options);
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "velmorra: no data directory: neither HOME nor XDG_DATA_HOME is set and the account "
+                             "has no home directory; give one with --data-dir or VELMORRA_DATA_DIR\n");
+        return std::nullopt;
+    }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
@@ -51,6 +56,14 @@ std::optional<fs::path> openDataDir(const Options& options) {
 bool loadScript(const Options& options, std::optional<Script>& script) {
     if (!options.script) return true;
     std::string error;
+    // Reading a directory as a stream gives no lines and no error: it would pass as an empty script.
+    std::error_code ec;
+    const auto status = fs::status(*options.script, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        std::fprintf(stderr, "velmorra: %s: %s\n", options.script->string().c_str(),
+                     fs::is_directory(status) ? "is a directory, not a script" : "is not a regular file");
+        return false;
+    }
     script = Script::load(*options.script, error);
     if (!script) std::fprintf(stderr, "velmorra: %s\n", error.c_str());
     return script.has_value();

@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -55,7 +56,7 @@ bool loadFile(const std::string& path, const std::string& typeName,
     const AssetRegistry& assets = world ? world->assets() : fallback;
     auto file = assets.resolve(AssetKind::Data, path);
     if (!file) {
-        Log::error("no data asset \"" + path + "\" under assets/data/");
+        Log::error("no data asset " + quoteText(path) + " under assets/data/");
         return false;
     }
     std::vector<LoadError> errors;
@@ -63,8 +64,12 @@ bool loadFile(const std::string& path, const std::string& typeName,
     for (auto& e : errors) Log::error(e.text());
     if (!parsed) return false;
     const auto& doc = parsed->document;
-    if (!doc.is_object() || doc.value("kind", "") != "data" || doc.value("type", "") != typeName ||
-        !doc.contains("value")) {
+    // Every member is tested for its type before it is read: value() throws on a mistyped member.
+    auto isText = [&](const char* key, const std::string& expected) {
+        const auto it = doc.find(key);
+        return it != doc.end() && it->is_string() && it->get_ref<const std::string&>() == expected;
+    };
+    if (!doc.is_object() || !isText("kind", "data") || !isText("type", typeName) || !doc.contains("value")) {
         Log::error(file->string() + ": expected {\"kind\": \"data\", \"type\": \"" + typeName + "\", \"value\": {...}}");
         return false;
     }

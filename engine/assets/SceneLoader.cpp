@@ -8,6 +8,7 @@
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/DataAsset.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -92,7 +93,7 @@ public:
             addError(file, pointer, "expected a list of objects, found " + describeJson(list));
             return;
         }
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        for (std::size_t i = 0; i < list.size() && !m_overLimit; ++i) {
             const std::string at = pointer + "/" + std::to_string(i);
             const json& node = list[i];
             if (node.is_object() && node.contains("include")) {
@@ -138,7 +139,7 @@ public:
     Component* component(std::string_view reference) override {
         const auto colon = reference.rfind(':');
         if (reference.empty() || reference[0] != '@' || colon == std::string_view::npos) {
-            error("expected a component reference \"@id:Type\", found \"" + std::string(reference) + "\"");
+            error("expected a component reference \"@id:Type\", found " + quoteText(std::string(reference)));
             return nullptr;
         }
         Object* o = lookupObject(reference.substr(0, colon));
@@ -146,12 +147,12 @@ public:
         const std::string typeName(reference.substr(colon + 1));
         const TypeInfo* wanted = TypeRegistry::find(typeName);
         if (!wanted) {
-            error("unknown component type \"" + typeName + "\" in \"" + std::string(reference) + "\"");
+            error("unknown component type " + quoteText(typeName) + " in " + quoteText(std::string(reference)));
             return nullptr;
         }
         for (auto& c : o->components())
             if (c->type().isA(*wanted)) return c.get();
-        error("object \"" + std::string(reference.substr(1, colon - 1)) + "\" has no " + typeName + " component");
+        error("object " + quoteText(std::string(reference.substr(1, colon - 1))) + " has no " + typeName + " component");
         return nullptr;
     }
     bool assetExists(int kind, const std::string& path) override {
@@ -160,7 +161,7 @@ public:
 
     Object* buildTemplateFile(const fs::path& path, const std::string& displayName, Scope& scope) {
         if (std::find(m_templateStack.begin(), m_templateStack.end(), path) != m_templateStack.end()) {
-            addError(path.string(), "", "template \"" + displayName + "\" includes itself");
+            addError(path.string(), "", "template " + quoteText(displayName) + " includes itself");
             return nullptr;
         }
         const json* document = m_loader.cached(path, m_errors);
@@ -196,10 +197,16 @@ private:
     };
 
     // File names outlive the functions that read them: pending fields point at them.
-    const std::string& keepFileName(const std::string& file) {
-        for (const auto& f : m_fileNames)
-            if (f == file) return f;
-        return m_fileNames.emplace_back(file);
+    const std::string& keepFileName(const std::string& file) { return *m_fileNames.insert(file).first; }
+
+    // One more include or template instance; false (with the error, once) past the limit.
+    bool expand(const std::string& file, const std::string& pointer) {
+        if (m_overLimit) return false;
+        if (++m_expansions <= SceneLoader::kMaxExpansions) return true;
+        m_overLimit = true;
+        addError(file, pointer, "the scene expands to more than " + std::to_string(SceneLoader::kMaxExpansions) +
+                                    " includes and template instances");
+        return false;
     }
 
     std::string currentPointer() const {
@@ -210,13 +217,13 @@ private:
 
     Object* lookupObject(std::string_view reference) {
         if (reference.size() < 2 || reference[0] != '@') {
-            error("expected an object reference \"@id\", found \"" + std::string(reference) + "\"");
+            error("expected an object reference \"@id\", found " + quoteText(std::string(reference)));
             return nullptr;
         }
         const std::string id(reference.substr(1));
         auto it = m_scope->find(id);
         if (it == m_scope->end()) {
-            error("no object with id \"" + id + "\"");
+            error("no object with id " + quoteText(id));
             return nullptr;
         }
         return it->second;
@@ -233,7 +240,7 @@ private:
             bool known = false;
             for (const char* a : allowed) known = known || it.key() == a;
             if (!known) {
-                addError(file, pointer + "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+                addError(file, pointer + "/" + jsonPointerToken(it.key()), "unknown key " + quoteText(it.key()));
                 ok = false;
             }
         }
@@ -279,7 +286,7 @@ private:
         }
         const std::string id = node["id"].get<std::string>();
         if (!scope.emplace(id, &object).second) {
-            addError(file, pointer + "/id", "duplicate id \"" + id + "\"");
+            addError(file, pointer + "/id", "duplicate id " + quoteText(id));
             return false;
         }
         if (idOut) *idOut = id;
@@ -294,6 +301,18 @@ private:
             return nullptr;
         if (!node.contains("name")) {
             addError(file, pointer, "an object needs a \"name\"");
+            return nullptr;
+        }
+        if (m_depth >= SceneLoader::kMaxObjectDepth) {
+            addError(file, pointer, "objects nested deeper than " + std::to_string(SceneLoader::kMaxObjectDepth) +
+                                        " levels");
+            return nullptr;
+        }
+        if (m_overLimit) return nullptr;
+        if (++m_objects > SceneLoader::kMaxObjects) {
+            m_overLimit = true;
+            addError(file, pointer, "the scene builds more than " + std::to_string(SceneLoader::kMaxObjects) +
+                                        " objects");
             return nullptr;
         }
         Object& object = m_loader.m_world.createDetachedObject("");
@@ -311,7 +330,11 @@ private:
                     buildComponent(list[i], object, file, pointer + "/components/" + std::to_string(i), scope);
             }
         }
-        if (node.contains("children")) buildList(node["children"], file, pointer + "/children", scope, &object, nullptr);
+        if (node.contains("children")) {
+            ++m_depth;
+            buildList(node["children"], file, pointer + "/children", scope, &object, nullptr);
+            --m_depth;
+        }
         return &object;
     }
 
@@ -324,7 +347,7 @@ private:
         const std::string typeName = node["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::find(typeName);
         if (!type) {
-            addError(file, pointer + "/type", "unknown component type \"" + typeName + "\"");
+            addError(file, pointer + "/type", "unknown component type " + quoteText(typeName));
             return;
         }
         Component& component = object.addComponent(*type);
@@ -344,7 +367,7 @@ private:
             const TypeInfo* declaredBy = nullptr;
             const FieldInfo* field = type.findField(it.key(), &declaredBy);
             if (!field) {
-                error("unknown field \"" + it.key() + "\" of " + type.name);
+                error("unknown field " + quoteText(it.key()) + " of " + type.name);
                 continue;
             }
             field->read(declaredBy->self(p.component), it.value(), *this);
@@ -359,13 +382,14 @@ private:
             return;
         }
         const std::string name = node["include"].get<std::string>();
+        if (!expand(file, pointer + "/include")) return;
         auto path = m_loader.m_assets.sceneFragment(name);
         if (!path) {
-            addError(file, pointer + "/include", "no scene fragment \"" + name + "\" under assets/scenes/");
+            addError(file, pointer + "/include", "no scene fragment " + quoteText(name) + " under assets/scenes/");
             return;
         }
         if (std::find(m_includeStack.begin(), m_includeStack.end(), *path) != m_includeStack.end()) {
-            addError(file, pointer + "/include", "fragment \"" + name + "\" includes itself");
+            addError(file, pointer + "/include", "fragment " + quoteText(name) + " includes itself");
             return;
         }
         const json* document = m_loader.cached(*path, m_errors);
@@ -393,16 +417,19 @@ private:
             return nullptr;
         }
         const std::string templateName = ref.get<std::string>();
+        if (!expand(file, pointer + "/template")) return nullptr;
         auto path = m_loader.m_assets.resolve(AssetKind::Template, templateName);
         if (!path) {
-            addError(file, pointer + "/template", "no template \"" + templateName + "\" under assets/templates/");
+            addError(file, pointer + "/template", "no template " + quoteText(templateName) + " under assets/templates/");
             return nullptr;
         }
         Scope& inner = newScope();
         Object* root = buildTemplateFile(*path, templateName, inner);
         if (!root) return nullptr;
-        // The instance takes the place of a plain object in this file.
-        created.erase(std::remove(created.begin(), created.end(), root), created.end());
+        // The instance takes the place of a plain object in this file. Its root was the last one made
+        // (the instances inside it have been attached already), so this is not a search.
+        if (!created.empty() && created.back() == root) created.pop_back();
+        else created.erase(std::remove(created.begin(), created.end(), root), created.end());
         if (parent) m_loader.m_world.attach(*root, parent);
         else created.push_back(root);
 
@@ -430,7 +457,7 @@ private:
             if (!target) {
                 auto found = inner.find(it.key());
                 if (found == inner.end()) {
-                    addError(file, at, "the template has no object with id \"" + it.key() + "\"");
+                    addError(file, at, "the template has no object with id " + quoteText(it.key()));
                     continue;
                 }
                 target = found->second;
@@ -447,7 +474,7 @@ private:
                 const std::string cat = at + "/components/" + jsonPointerToken(c.key());
                 Component* component = target->getComponent(c.key());
                 if (!component) {
-                    addError(file, cat, "the object has no " + c.key() + " component");
+                    addError(file, cat, "the object has no " + quoteText(c.key()) + " component");
                     continue;
                 }
                 if (!c.value().is_object()) {
@@ -466,7 +493,7 @@ private:
     SceneLoader& m_loader;
     std::vector<LoadError>& m_errors;
     std::deque<Scope> m_scopes;
-    std::deque<std::string> m_fileNames;
+    std::set<std::string> m_fileNames;  // node-based: references stay valid
     std::vector<PendingFields> m_pendingFields;
     std::vector<fs::path> m_includeStack;
     std::vector<fs::path> m_templateStack;
@@ -474,6 +501,10 @@ private:
     std::string m_file;
     std::string m_basePointer;
     std::vector<std::string> m_path;
+    int m_depth = 0;                // ancestors of the object being built, across includes and templates
+    std::size_t m_objects = 0;      // objects built so far
+    std::size_t m_expansions = 0;   // includes and template instances expanded so far
+    bool m_overLimit = false;       // a limit was crossed: stop building
 
     friend class SceneLoader;
 };
@@ -482,7 +513,7 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
     const std::string name = file.string();
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "kind" && it.key() != "type" && it.key() != "value" && it.key() != "comment")
-            errors.push_back({name, "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\""});
+            errors.push_back({name, "/" + jsonPointerToken(it.key()), "unknown key " + quoteText(it.key())});
     }
     if (!document.contains("type") || !document["type"].is_string()) {
         errors.push_back({name, "/type", "expected the name of a data type"});
@@ -491,7 +522,7 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
     const std::string type = document["type"].get<std::string>();
     const data::Validator* validate = data::validatorFor(type);
     if (!validate) {
-        errors.push_back({name, "/type", "unknown data type \"" + type + "\""});
+        errors.push_back({name, "/type", "unknown data type " + quoteText(type)});
         return;
     }
     if (!document.contains("value")) {
@@ -508,28 +539,22 @@ SceneLoader::SceneLoader(World& world, const AssetRegistry& assets) : m_world(wo
 SceneLoader::~SceneLoader() = default;
 
 std::optional<ParsedFile> SceneLoader::readFile(const fs::path& path, std::vector<LoadError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({path.string(), "", "cannot be read"});
-        return std::nullopt;
+    std::string text, problem;
+    switch (readTextFile(path, text, problem)) {
+        case FileRead::Ok: return parseText(text, path, errors);
+        case FileRead::Missing: errors.push_back({path.string(), "", "cannot be read: no such file"}); break;
+        case FileRead::NotRegular:
+        case FileRead::Failed: errors.push_back({path.string(), "", problem}); break;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseText(buffer.str(), path, errors);
+    return std::nullopt;
 }
 
 std::optional<ParsedFile> SceneLoader::parseText(const std::string& text, const fs::path& path,
                                                  std::vector<LoadError>& errors) {
-    try {
-        return ParsedFile{path, json::parse(text)};
-    } catch (const json::parse_error& e) {
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line L, column C: ...".
-        std::string what = e.what();
-        if (auto pos = what.find("parse error at "); pos != std::string::npos) what = what.substr(pos + 15);
-        else if (auto pos2 = what.find("parse error"); pos2 != std::string::npos) what = what.substr(pos2);
-        errors.push_back({path.string(), "", "invalid JSON at " + what});
-        return std::nullopt;
-    }
+    std::string problem;
+    if (auto document = parseJson(text, problem)) return ParsedFile{path, std::move(*document)};
+    errors.push_back({path.string(), "", "invalid JSON at " + problem});
+    return std::nullopt;
 }
 
 const json* SceneLoader::cached(const fs::path& path, std::vector<LoadError>& errors) {
@@ -563,7 +588,7 @@ void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::ve
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "kind" && it.key() != "objects" && it.key() != "comment")
-            b.addError(file, "/" + jsonPointerToken(it.key()), "unknown key \"" + it.key() + "\"");
+            b.addError(file, "/" + jsonPointerToken(it.key()), "unknown key " + quoteText(it.key()));
     }
     Build::Scope& scope = b.newScope();
     std::vector<Object*> roots;
@@ -618,10 +643,34 @@ std::vector<LoadError> SceneLoader::check(const fs::path& file, std::vector<std:
     } else if (kind == "data") {
         checkData(file, parsed->document, errors);
     } else if (kind == "fragment") {
-        // Checked through the scenes that include it.
+        // Checked through the scenes that include it, or on its own with checkFragment().
     } else {
         errors.push_back({file.string(), "/kind", "expected \"scene\", \"fragment\", \"template\" or \"data\""});
     }
+    return errors;
+}
+
+std::vector<LoadError> SceneLoader::checkFragment(const fs::path& file) {
+    std::vector<LoadError> errors;
+    auto parsed = readFile(file, errors);
+    if (!parsed) return errors;
+    const std::string name = file.string();
+    const json& doc = parsed->document;
+    if (std::string(kindOf(doc)) != "fragment") {
+        errors.push_back({name, "/kind", "expected \"fragment\""});
+        return errors;
+    }
+    Build b(*this, errors);
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "kind" && it.key() != "objects" && it.key() != "comment")
+            b.addError(name, "/" + jsonPointerToken(it.key()), "unknown key " + quoteText(it.key()));
+    }
+    // The fragment stands for the scene that would include it, so it counts as on the include stack.
+    b.m_includeStack.push_back(file);
+    std::vector<Object*> roots;
+    b.buildList(objectsOf(doc), name, "/objects", b.newScope(), nullptr, &roots);
+    b.resolve();
+    for (Object* o : b.created) m_world.discardDetached(*o);
     return errors;
 }
 

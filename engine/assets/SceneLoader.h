@@ -55,6 +55,16 @@ struct ParsedFile {
 
 class SceneLoader {
 public:
+    // Limits on one build (a scene with all its fragments and template
+    // instances, or one template); docs/scene-format.md gives them to authors.
+    // Objects may nest this deep, counting through includes and templates.
+    static constexpr int kMaxObjectDepth = 64;
+    // A build makes at most this many objects...
+    static constexpr std::size_t kMaxObjects = 100000;
+    // ...and expands at most this many includes and template instances, so a
+    // small file that includes another twice, and so on, cannot multiply.
+    static constexpr std::size_t kMaxExpansions = 10000;
+
     SceneLoader(World& world, const AssetRegistry& assets);
     ~SceneLoader();
 
@@ -75,6 +85,9 @@ public:
     // Validates one file as a scene, a template or a data asset without running anything;
     // fragments are checked through the scenes that include them.
     std::vector<LoadError> check(const std::filesystem::path& file, std::vector<std::string>* includedFragments);
+    // Validates a fragment on its own, as if a scene held nothing but it: for the
+    // fragments no scene includes, whose errors would otherwise go unseen.
+    std::vector<LoadError> checkFragment(const std::filesystem::path& file);
 
 private:
     class Build;

@@ -35,6 +35,16 @@ std::string cppTypeLabel(const std::type_info& type);
 template <class E>
 struct EnumNames;  // static const std::vector<std::pair<std::string, E>>& values();
 
+namespace codecs {
+// A JSON number as a float; false when it does not fit (1e300 would become infinity).
+inline bool finiteFloat(const nlohmann::json& j, float& out) {
+    const float value = j.get<float>();
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+}  // namespace codecs
+
 // A field's default behaviour for kinds that hold no handles.
 template <class T>
 struct PlainCodec {
@@ -76,9 +86,9 @@ template <>
 struct FieldCodec<float> : PlainCodec<float> {
     static std::string kind() { return "a number"; }
     static bool read(const nlohmann::json& j, float& out, FieldReader& r) {
-        if (!j.is_number() || !std::isfinite(j.get<double>()))
-            return r.error("expected a number, found " + describeJson(j)), false;
-        out = j.get<float>();
+        if (!j.is_number()) return r.error("expected a number, found " + describeJson(j)), false;
+        if (!codecs::finiteFloat(j, out))
+            return r.error("expected a number within the range of a float, found " + describeJson(j)), false;
         return true;
     }
 };
@@ -101,11 +111,14 @@ bool readFloats(const nlohmann::json& j, float (&out)[N], FieldReader& r, const 
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) {
+        if (!j[i].is_number()) {
             r.error(std::string("expected ") + what + ", found " + describeJson(j));
             return false;
         }
-        out[i] = j[i].get<float>();
+        if (!finiteFloat(j[i], out[i])) {
+            r.error(std::string("expected ") + what + " within the range of a float, found " + describeJson(j));
+            return false;
+        }
     }
     return true;
 }
@@ -171,10 +184,8 @@ struct FieldCodec<Colour> : PlainCodec<Colour> {
         } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
             float v[4] = {1, 1, 1, 1};
             bool ok = true;
-            for (std::size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) ok = false;
-                else v[i] = j[i].get<float>();
-            }
+            for (std::size_t i = 0; i < j.size(); ++i)
+                if (!j[i].is_number() || !codecs::finiteFloat(j[i], v[i])) ok = false;
             if (ok) {
                 out = {v[0], v[1], v[2], v[3]};
                 return true;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
@@ -125,11 +126,7 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
     return out;
 }
 
-std::string describeJson(const nlohmann::json& value) {
-    std::string text = value.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
+std::string describeJson(const nlohmann::json& value) { return quoteJson(value); }
 
 const TypeInfo* typeInfoOf(const std::type_info& type) { return TypeRegistry::find(type); }
 

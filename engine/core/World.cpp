@@ -878,7 +878,8 @@ Object* World::clone(Object& original, Object* parent) {
     };
     Object& root = copyTree(original);
     root.setName(original.name() + "(Clone)");
-    for (auto& [source, made] : remap.components) {
+    for (auto& entry : remap.components) {
+        Component* made = entry.second;  // a named copy: clang 14 cannot capture a structured binding
         made->type().forEachField([&](const TypeInfo& declaredBy, const FieldInfo& field) {
             field.remap(declaredBy.self(made), remap);
         });

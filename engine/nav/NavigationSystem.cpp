@@ -213,11 +213,16 @@ struct NavImpl {
         if (!mesh) return;
         auto now = currentObstacles();
         std::vector<std::pair<glm::vec2, glm::vec2>> areas;
-        for (auto& [ref, shape] : builtObstacles) {
+        // Plain loop variables, not structured bindings: clang 14 cannot capture those in a lambda.
+        for (auto& built : builtObstacles) {
+            const auto& ref = built.first;
+            const auto& shape = built.second;
             auto same = std::find_if(now.begin(), now.end(), [&](auto& e) { return e.first == ref; });
             if (same == now.end() || !samePolygon(same->second, shape)) areas.emplace_back(shape.min, shape.max);
         }
-        for (auto& [ref, shape] : now) {
+        for (auto& current : now) {
+            const auto& ref = current.first;
+            const auto& shape = current.second;
             auto same = std::find_if(builtObstacles.begin(), builtObstacles.end(), [&](auto& e) { return e.first == ref; });
             if (same == builtObstacles.end() || !samePolygon(same->second, shape)) areas.emplace_back(shape.min, shape.max);
         }

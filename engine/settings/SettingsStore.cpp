@@ -1,5 +1,6 @@
 #include "engine/settings/SettingsStore.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 #include <atomic>
@@ -62,32 +63,6 @@ double toFileNumber(float value) {
     return static_cast<double>(value);
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWholeFile(const fs::path& path, std::string& contents, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = "cannot open it: " + errnoText(errno);
-        return ReadResult::Failed;
-    }
-    contents.clear();
-    char buffer[16384];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot read it: " + errnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (got == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
 // Checks the parsed file against the one shape this build writes. Anything
 // else is refused whole: loading part of it and saving later would silently
 // drop what was not understood.
@@ -96,7 +71,7 @@ std::optional<std::string> parseStore(const nlohmann::json& doc,
     if (!doc.is_object()) return "the top level is not an object";
     for (const auto& [name, member] : doc.items()) {
         if (name != "format" && name != "version" && name != "ints" && name != "floats")
-            return "unknown member \"" + name + "\"";
+            return "unknown member " + quoteText(name);
     }
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormatName)
@@ -117,16 +92,16 @@ std::optional<std::string> parseStore(const nlohmann::json& doc,
             auto v = value.get<std::int64_t>();
             inRange = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
         } else {
-            return "int \"" + key + "\" is not an integer: " + value.dump();
+            return "int " + quoteText(key) + " is not an integer: " + quoteJson(value);
         }
-        if (!inRange) return "int \"" + key + "\" is out of range: " + value.dump();
+        if (!inRange) return "int " + quoteText(key) + " is out of range: " + quoteJson(value);
         out[key] = static_cast<int>(value.get<std::int64_t>());
     }
     for (const auto& [key, value] : floats->items()) {
-        if (!value.is_number()) return "float \"" + key + "\" is not a number: " + value.dump();
+        if (!value.is_number()) return "float " + quoteText(key) + " is not a number: " + quoteJson(value);
         float f = static_cast<float>(value.get<double>());
-        if (!std::isfinite(f)) return "float \"" + key + "\" is out of range: " + value.dump();
-        if (out.find(key) != out.end()) return "key \"" + key + "\" is in both \"ints\" and \"floats\"";
+        if (!std::isfinite(f)) return "float " + quoteText(key) + " is out of range: " + quoteJson(value);
+        if (out.find(key) != out.end()) return "key " + quoteText(key) + " is in both \"ints\" and \"floats\"";
         out[key] = f;
     }
     return std::nullopt;
@@ -192,21 +167,26 @@ void SettingsStore::open() {
 
     std::string contents;
     std::string error;
-    switch (readWholeFile(m_path, contents, error)) {
-        case ReadResult::Missing: return;
-        case ReadResult::Failed: setAside(error); return;
-        case ReadResult::Ok: break;
+    switch (readTextFile(m_path, contents, error, kMaxFileBytes)) {
+        case FileRead::Missing: return;
+        case FileRead::NotRegular:
+            // A FIFO or a device is not the player's file to move, and saving would replace it:
+            // this run keeps its settings in memory.
+            Log::error("Settings file " + m_path.string() + " " + error + "; settings will not be saved this run");
+            m_persistent = false;
+            m_saveProblem = true;
+            return;
+        case FileRead::Failed: setAside(error); return;
+        case FileRead::Ok: break;
     }
 
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(contents);
-    } catch (const nlohmann::json::exception& e) {
-        setAside(e.what());
+    std::optional<nlohmann::json> doc = parseJson(contents, error);
+    if (!doc) {
+        setAside("not valid JSON at " + error);
         return;
     }
     decltype(m_values) loaded;
-    if (auto problem = parseStore(doc, loaded)) {
+    if (auto problem = parseStore(*doc, loaded)) {
         setAside(*problem);
         return;
     }
@@ -249,11 +229,13 @@ void SettingsStore::setAside(const std::string& reason) {
         Log::error("Settings file " + m_path.string() + " is unreadable (" + reason + ") and could not be moved to " +
                    candidate.string() + " (" + errnoText(error) + "); settings will not be saved this run");
         m_persistent = false;
+        m_saveProblem = true;
         return;
     }
     Log::error("Settings file " + m_path.string() + " is unreadable (" + reason +
                ") and no free name was found to move it aside; settings will not be saved this run");
     m_persistent = false;
+    m_saveProblem = true;
 }
 
 int SettingsStore::getInt(std::string_view key) const {
@@ -303,7 +285,7 @@ void SettingsStore::setInt(std::string_view key, int value) { store(key, value);
 void SettingsStore::setFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
         // JSON has no NaN or infinity; storing one would make the file unreadable.
-        Log::warning("Settings key \"" + std::string(key) + "\" was given a non-finite float; kept its old value");
+        Log::warning("Settings key " + quoteText(key) + " was given a non-finite float; kept its old value");
         return;
     }
     store(key, value);
@@ -365,6 +347,14 @@ const std::filesystem::path& SettingsStore::path() const { return m_path; }
 
 bool SettingsStore::persistent() const { return m_persistent; }
 
+bool SettingsStore::saveProblem() const { return m_saveProblem; }
+
+bool SettingsStore::claimSaveProblemNotice() {
+    if (!m_saveProblem || m_saveProblemNoticed) return false;
+    m_saveProblemNoticed = true;
+    return true;
+}
+
 nlohmann::json SettingsStore::toJson() const {
     nlohmann::json ints = nlohmann::json::object();
     nlohmann::json floats = nlohmann::json::object();
@@ -393,6 +383,7 @@ bool SettingsStore::write() {
         text = doc.dump(2) + "\n";
     } catch (const std::exception& e) {
         Log::warning("Could not save settings to " + m_path.string() + ": " + e.what());
+        m_saveProblem = true;
         return false;
     }
 
@@ -406,6 +397,7 @@ bool SettingsStore::write() {
         if (fd >= 0) ::close(fd);
         if (tempExists) ::unlink(temp.c_str());
         Log::warning("Could not save settings to " + m_path.string() + ": " + what + ": " + errnoText(error));
+        m_saveProblem = true;
         return false;
     };
     // A stop injected by a test behaves like a crash: no cleanup, no log.
@@ -446,6 +438,7 @@ bool SettingsStore::write() {
 
     m_dirty = false;
     m_writeDue.reset();
+    m_saveProblem = false;
     return true;
 }
 

@@ -61,8 +61,17 @@ public:
     static constexpr std::chrono::milliseconds saveDelay() { return std::chrono::milliseconds(250); }
     const std::filesystem::path& path() const;  // empty for an in-memory store
     // False for an in-memory store, or when an unreadable file could not be moved
-    // aside: then this run never writes to that path.
+    // aside (or the path is not a regular file): then this run never writes to that path.
     bool persistent() const;
+    // The player's changes are not reaching the disk: the last save failed (a
+    // read-only or full disk), or the file's path could not be used at all.
+    // Cleared by the next save that succeeds.
+    bool saveProblem() const;
+    // True once per store, the first time it is asked while saveProblem() holds:
+    // whoever shows the player the notice claims it, so it is shown once a run.
+    bool claimSaveProblemNotice();
+    // The largest settings file that is read; a larger one is set aside.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
     // {"ints": {...}, "floats": {...}}, sorted by key: the values the file holds
     // (the file adds "format" and "version") and the --print-settings output.
@@ -95,6 +104,8 @@ private:
     // When tick() will next write; set when it first sees the store dirty.
     std::optional<Clock::time_point> m_writeDue;
     std::optional<std::filesystem::path> m_setAsidePath;
+    bool m_saveProblem = false;
+    bool m_saveProblemNoticed = false;
     FaultHook m_faultHook;
 };
 

@@ -28,7 +28,7 @@ TEST(CommandLine, ParsesFlagsAndRefusesBadOnes) {
         {{"--headless"}, "needs --seconds, --frames or --script"},
         {{"--frames", "ten"}, "--frames needs a whole number"},
         {{"--seconds", "-1"}, "--seconds needs a number of seconds"},
-        {{"--frame-time", "0"}, "--frame-time needs seconds above 0"},
+        {{"--frame-time", "0"}, "--frame-time needs seconds from 0.0001 to 1"},
         {{"--set", "Level"}, "--set needs KEY=VALUE"},
         {{"--set", "Level=three"}, "must be an integer or a float"},
         {{"--set", "=3"}, "--set needs KEY=VALUE"},

@@ -360,8 +360,8 @@ TEST_F(SettingsStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
         const char* reason;  // a fragment the warning must give
     };
     const std::vector<Case> cases = {
-        {"truncated", head + R"("ints": {"Level": 3}, "floats": {"Vol)", "parse error"},
-        {"empty file", "", "parse error"},
+        {"truncated", head + R"("ints": {"Level": 3}, "floats": {"Vol)", "not valid JSON at line 1"},
+        {"empty file", "", "not valid JSON at line 1, column 0"},
         {"not an object", "[1, 2, 3]", "not an object"},
         {"int above int32", head + R"("ints": {"Level": 2147483648}, "floats": {}})", "out of range"},
         {"int below int32", head + R"("ints": {"Level": -2147483649}, "floats": {}})", "out of range"},

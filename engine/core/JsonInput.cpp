@@ -1,0 +1,265 @@
+#include "engine/core/JsonInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// How much of the library's own description of a parse error a message keeps;
+// it can quote the offending token, which may be a whole (huge) string.
+constexpr std::size_t kDescriptionChars = 160;
+
+// Line and column (both from 1) of the byte at `offset`, counted the way the
+// parser counts them: the column is the number of bytes read on that line.
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart);
+}
+
+// Where nesting first goes deeper than `maxDepth`: the offset just past the
+// bracket that opens level maxDepth + 1. The parser has accepted everything up
+// to that point, so counting brackets outside strings is exact.
+std::size_t offsetOfDepth(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+// The library's message without its "[json.exception.parse_error.101] parse error at line 1, column 2: " prefix.
+std::string describe(const std::exception& e) {
+    std::string_view what = e.what();
+    if (!what.empty() && what.front() == '[') {
+        if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    if (what.rfind("parse error", 0) == 0) {
+        if (auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    }
+    if (what.size() <= kDescriptionChars) return std::string(what);
+    std::size_t cut = kDescriptionChars - 3;
+    while (cut > 0 && (static_cast<unsigned char>(what[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 sequences only
+    return std::string(what.substr(0, cut)) + "...";
+}
+
+// Builds the document like the library's own parser, refusing nesting deeper
+// than the limit and keeping the first error instead of throwing it.
+class LimitedSax {
+public:
+    LimitedSax(json& root, int maxDepth) : m_dom(root, false), m_maxDepth(maxDepth) {}
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool value) { return m_dom.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return m_dom.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return m_dom.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return m_dom.number_float(value, text); }
+    bool string(json::string_t& value) { return m_dom.string(value); }
+    bool binary(json::binary_t& value) { return m_dom.binary(value); }
+    bool key(json::string_t& value) { return m_dom.key(value); }
+    bool start_object(std::size_t elements) { return deeper() && m_dom.start_object(elements); }
+    bool end_object() {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t elements) { return deeper() && m_dom.start_array(elements); }
+    bool end_array() {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        m_errorOffset = position;
+        m_error = describe(e);
+        return false;
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+    const std::optional<std::string>& error() const { return m_error; }
+    std::size_t errorOffset() const { return m_errorOffset; }
+
+private:
+    bool deeper() {
+        if (++m_depth <= m_maxDepth) return true;
+        m_tooDeep = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> m_dom;
+    int m_maxDepth;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    std::optional<std::string> m_error;
+    std::size_t m_errorOffset = 0;
+};
+
+void appendText(std::string_view text, std::string& out, std::size_t limit) {
+    // Only as much of the string as can still be shown is escaped.
+    const std::size_t room = limit > out.size() ? limit - out.size() : 0;
+    std::size_t take = std::min(text.size(), room + 1);
+    while (take < text.size() && take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+    out += json(std::string(text.substr(0, take))).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Appends the compact rendering of `value` (as dump() writes it) until `out` reaches `limit`. Every level
+// opened writes a bracket first, so the recursion is no deeper than `limit`.
+void appendBounded(const json& value, std::string& out, std::size_t limit) {
+    if (out.size() > limit) return;
+    switch (value.type()) {
+        case json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
+                if (!first) out += ',';
+                first = false;
+                appendText(it.key(), out, limit);
+                out += ':';
+                appendBounded(it.value(), out, limit);
+            }
+            out += '}';
+            return;
+        }
+        case json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
+                if (!first) out += ',';
+                first = false;
+                appendBounded(*it, out, limit);
+            }
+            out += ']';
+            return;
+        }
+        case json::value_t::string: appendText(value.get_ref<const std::string&>(), out, limit); return;
+        default: out += value.dump(-1, ' ', false, json::error_handler_t::replace); return;
+    }
+}
+
+std::string cut(std::string text, std::size_t maxChars) {
+    if (text.size() <= maxChars) return text;
+    std::size_t keep = maxChars > 3 ? maxChars - 3 : 0;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    text.resize(keep);
+    return text + "...";
+}
+
+std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+}  // namespace
+
+std::optional<json> parseJson(std::string_view text, std::string& error, int maxDepth) {
+    json document;
+    LimitedSax sax(document, maxDepth);
+    try {
+        const bool ok = json::sax_parse(text.begin(), text.end(), &sax);
+        if (ok && !sax.error() && !sax.tooDeep()) return document;
+    } catch (const std::exception& e) {
+        // The parser reports through the SAX interface; this is for anything it throws past it.
+        error = "cannot be read as JSON: " + describe(e);
+        return std::nullopt;
+    }
+    if (sax.tooDeep()) {
+        error = lineAndColumn(text, offsetOfDepth(text, maxDepth)) + ": nested deeper than " +
+                std::to_string(maxDepth) + " levels of arrays and objects";
+    } else if (sax.error()) {
+        error = lineAndColumn(text, sax.errorOffset()) + ": " + *sax.error();
+    } else {
+        error = lineAndColumn(text, text.size()) + ": incomplete JSON";
+    }
+    return std::nullopt;
+}
+
+FileRead readTextFile(const std::filesystem::path& path, std::string& contents, std::string& error,
+                      std::size_t maxBytes) {
+    contents.clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileRead::Missing;
+        error = "cannot be opened: " + errnoText(errno);
+        return FileRead::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = "cannot be read: " + errnoText(errno);
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? "is a directory, not a file" : "is not a regular file";
+        ::close(fd);
+        return FileRead::NotRegular;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    // The read itself stays blocking: a regular file never waits, and a short read is retried.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot be read: " + errnoText(errno);
+            ::close(fd);
+            contents.clear();
+            return FileRead::Failed;
+        }
+        if (got == 0) break;
+        // A file growing while it is read is still held to the limit.
+        if (contents.size() + static_cast<std::size_t>(got) > maxBytes) {
+            error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            contents.clear();
+            return FileRead::Failed;
+        }
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return FileRead::Ok;
+}
+
+std::string quoteJson(const json& value, std::size_t maxChars) {
+    std::string out;
+    appendBounded(value, out, maxChars);
+    return cut(std::move(out), maxChars);
+}
+
+std::string quoteText(std::string_view text, std::size_t maxChars) {
+    std::string out;
+    appendText(text, out, maxChars);
+    return cut(std::move(out), maxChars);
+}
+
+}  // namespace engine
