@@ -89,9 +89,11 @@ public:
     // fragments no scene includes, whose errors would otherwise go unseen.
     std::vector<LoadError> checkFragment(const std::filesystem::path& file);
 
+    // Validates a parsed data asset ({"kind": "data", "type": ..., "value": ...}) against its registered type.
+    void checkData(const std::filesystem::path& file, const nlohmann::json& document, std::vector<LoadError>& errors);
+
 private:
     class Build;
-    void checkData(const std::filesystem::path& file, const nlohmann::json& document, std::vector<LoadError>& errors);
     const nlohmann::json* cached(const std::filesystem::path& path, std::vector<LoadError>& errors);
     World& m_world;
     const AssetRegistry& m_assets;

@@ -410,6 +410,27 @@ TypeBuilder<T>& TypeBuilder<T>::field(std::string name, M C::*member) {
 }
 
 template <class T>
+template <class M, class C>
+TypeBuilder<T>& TypeBuilder<T>::field(std::string name, M C::*member, M min, M max) {
+    static_assert(std::is_arithmetic_v<M>, "only number fields have a range");
+    field(std::move(name), member);
+    FieldInfo& info = m_info.fields.back();
+    const std::string range = " from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump();
+    info.kind += range;
+    info.read = [member, min, max, range](void* owner, const nlohmann::json& j, FieldReader& r) {
+        M value{};
+        if (!FieldCodec<M>::read(j, value, r)) return false;
+        if (value < min || value > max) {
+            r.error("expected " + FieldCodec<M>::kind() + range + ", found " + describeJson(j));
+            return false;
+        }
+        static_cast<T*>(owner)->*member = value;
+        return true;
+    };
+    return *this;
+}
+
+template <class T>
 TypeRegistrar<T>::TypeRegistrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
     TypeInfo info;
     info.name = name;

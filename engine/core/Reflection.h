@@ -138,6 +138,10 @@ public:
 
     template <class M, class C>
     TypeBuilder& field(std::string name, M C::*member);
+    // A number field that sizes something (an allocation, a texture, a loop) and
+    // must stay within [min, max]: the loader and `velmorra check` refuse other values.
+    template <class M, class C>
+    TypeBuilder& field(std::string name, M C::*member, M min, M max);
 
     template <class C>
     TypeBuilder& method(std::string name, void (C::*fn)()) {

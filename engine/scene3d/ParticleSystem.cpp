@@ -78,8 +78,10 @@ float ParticleSystem::glow() const {
     return m_fade * (GlowMin + (GlowMax - GlowMin) * wave);
 }
 
+int ParticleSystem::capacity() const { return std::clamp(MaxParticles, 0, int(kMostParticles)); }
+
 void ParticleSystem::emit() {
-    if (static_cast<int>(m_particles.size()) >= std::max(MaxParticles, 0)) return;
+    if (static_cast<int>(m_particles.size()) >= capacity()) return;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     Particle p;
     p.lifetime = std::max(StartLifetime, 0.01f) * (0.8f + 0.4f * unit(m_random));
@@ -127,7 +129,7 @@ void ParticleSystem::simulate(float dt) {
     if (m_emitting) {
         m_emitDebt += static_cast<double>(EmissionRate) * dt;
         // Bound the catch-up after a long frame so one hitch cannot flood the system.
-        m_emitDebt = std::min(m_emitDebt, static_cast<double>(std::max(MaxParticles, 0)));
+        m_emitDebt = std::min(m_emitDebt, static_cast<double>(capacity()));
         // The small allowance keeps 20 per second at 60 frames from coming out as 19.
         while (m_emitDebt >= 1.0 - 1e-6) {
             m_emitDebt -= 1.0;
@@ -143,12 +145,13 @@ VELMORRA_REGISTER(ParticleSystem) {
     type.field("PlayOnEnable", &ParticleSystem::PlayOnEnable);
     type.field("Loop", &ParticleSystem::Loop);
     type.field("Duration", &ParticleSystem::Duration);
-    type.field("EmissionRate", &ParticleSystem::EmissionRate);
+    // Both size the particle list, which holds up to MaxParticles and takes up to that many in one frame.
+    type.field("EmissionRate", &ParticleSystem::EmissionRate, 0.0f, ParticleSystem::kMostParticles);
     type.field("StartLifetime", &ParticleSystem::StartLifetime);
     type.field("StartSpeed", &ParticleSystem::StartSpeed);
     type.field("StartSize", &ParticleSystem::StartSize);
     type.field("StartColour", &ParticleSystem::StartColour);
-    type.field("MaxParticles", &ParticleSystem::MaxParticles);
+    type.field("MaxParticles", &ParticleSystem::MaxParticles, 0, int(ParticleSystem::kMostParticles));
     type.field("Gravity", &ParticleSystem::Gravity);
     type.field("ColumnHeight", &ParticleSystem::ColumnHeight);
     type.field("ColumnRadius", &ParticleSystem::ColumnRadius);

@@ -38,6 +38,9 @@ struct Particle {
 
 class ParticleSystem : public Component {
 public:
+    // The most particles one system may hold, and emit per second; a marker needs a few dozen.
+    static constexpr float kMostParticles = 10000.0f;
+
     ParticleLook Look = ParticleLook::Sparks;
     bool PlayOnEnable = true;
     bool Loop = true;
@@ -61,6 +64,8 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // MaxParticles as it is used: within 0..kMostParticles even when code set it beyond.
+    int capacity() const;
 
     // Starts (or keeps) emitting, and the systems below it when `withChildren`.
     void play(bool withChildren = true);

@@ -1,9 +1,12 @@
 #include "engine/services/LocalConsentFacility.h"
 
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -213,10 +216,14 @@ void LocalConsentFacility::reset() {
 
 void LocalConsentFacility::loadStored() {
     if (m_storeFile.empty()) return;
-    std::ifstream in(m_storeFile);
-    if (!in) return;  // never asked on this device
+    std::string text, problem;
+    const FileRead read = readTextFile(m_storeFile, text, problem);
+    if (read == FileRead::Missing) return;  // never asked on this device
     try {
-        const auto doc = nlohmann::json::parse(in);
+        if (read != FileRead::Ok) throw std::runtime_error(problem);
+        std::optional<nlohmann::json> parsed = parseJson(text, problem);
+        if (!parsed) throw std::runtime_error("not valid JSON at " + problem);
+        const nlohmann::json& doc = *parsed;
         const std::string status = doc.at("consentStatus").get<std::string>();
         const std::string privacy = doc.at("privacyOptions").get<std::string>();
         bool known = false;
@@ -228,7 +235,7 @@ void LocalConsentFacility::loadStored() {
             if (privacy == privacyOptionsStatusName(p)) m_privacy = p;
         m_userConsented = doc.value("userConsented", false);
         m_underAge = doc.value("underAge", false);
-        if (!known) throw std::runtime_error("unknown consent status \"" + status + "\"");
+        if (!known) throw std::runtime_error("unknown consent status " + quoteText(status));
     } catch (const std::exception& e) {
         m_status = ConsentStatus::Undetermined;
         m_privacy = PrivacyOptionsRequirementStatus::Undetermined;

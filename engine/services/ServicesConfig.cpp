@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonInput.h"
+
 namespace engine::services {
 
 using nlohmann::json;
@@ -42,11 +44,7 @@ std::string ServicesConfig::appSetting(const std::string& key) const {
 
 namespace {
 
-std::string shortDump(const json& value) {
-    std::string text = value.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
+std::string shortDump(const json& value) { return quoteJson(value); }
 
 // Reads one document, remembering the first problem with its JSON pointer.
 class Reader {
@@ -290,20 +288,26 @@ std::optional<ServicesConfig> ServicesConfig::fromJson(const json& doc, const st
     return c;
 }
 
+std::optional<ServicesConfig> ServicesConfig::parse(std::string_view text, const std::string& where,
+                                                    std::string& error) {
+    std::string problem;
+    const auto doc = parseJson(text, problem);
+    if (!doc) {
+        error = where + ": not valid JSON at " + problem;
+        return std::nullopt;
+    }
+    return fromJson(*doc, where, error);
+}
+
 std::optional<ServicesConfig> ServicesConfig::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
+    std::string text, problem;
+    switch (readTextFile(file, text, problem)) {
+        case FileRead::Ok: return parse(text, file.string(), error);
+        case FileRead::Missing: error = file.string() + ": cannot be read"; break;
+        case FileRead::NotRegular:
+        case FileRead::Failed: error = file.string() + ": " + problem; break;
     }
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        error = file.string() + ": not valid JSON (at byte " + std::to_string(e.byte) + ")";
-        return std::nullopt;
-    }
-    return fromJson(doc, file.string(), error);
+    return std::nullopt;
 }
 
 }  // namespace engine::services

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -91,6 +92,8 @@ struct ServicesConfig {
     // `where` names the source in error messages.
     static std::optional<ServicesConfig> fromJson(const nlohmann::json& json, const std::string& where,
                                                   std::string& error);
+    // The same from JSON text; every JSON problem is an error naming `where`, the line and the column.
+    static std::optional<ServicesConfig> parse(std::string_view text, const std::string& where, std::string& error);
     static std::optional<ServicesConfig> load(const std::filesystem::path& file, std::string& error);
 };
 

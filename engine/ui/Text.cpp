@@ -14,7 +14,8 @@ const std::vector<std::pair<std::string, TextAlignment>>& EnumNames<TextAlignmen
 
 VELMORRA_REGISTER(Text) {
     type.field("Text", &Text::Value);
-    type.field("FontSize", &Text::FontSize);
+    // A label is drawn by rasterising its font at this size: bounded so a typo cannot ask for gigabytes.
+    type.field("FontSize", &Text::FontSize, 1, 1024);
     type.field("Alignment", &Text::Alignment);
     type.field("Colour", &Text::Colour);
     type.field("Font", &Text::Font);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -62,7 +63,7 @@ public:
         m_known.emplace(key, true);
         auto it = m_object.find(key);
         if (it == m_object.end() || !ok()) return;
-        if (*it != value) fail(m_pointer + "/" + key, "expected " + value.dump() + ", found " + it->dump());
+        if (*it != value) fail(m_pointer + "/" + key, "expected " + value.dump() + ", found " + engine::quoteJson(*it));
     }
     bool finish() {
         if (!ok()) return false;
@@ -128,17 +129,17 @@ std::optional<AdsSettings> AdsSettings::fromJson(const json& doc, const std::str
 }
 
 std::optional<AdsSettings> AdsSettings::load(const fs::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text, problem;
+    if (engine::readTextFile(file, text, problem) != engine::FileRead::Ok) {
+        error = file.string() + ": cannot be read" + (problem.empty() ? "" : ": " + problem);
         return std::nullopt;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+    const auto doc = engine::parseJson(text, problem);
+    if (!doc) {
+        error = file.string() + ": not valid JSON at " + problem;
         return std::nullopt;
     }
-    return fromJson(doc, file.filename().string(), error);
+    return fromJson(*doc, file.filename().string(), error);
 }
 
 std::optional<fs::path> AdsSettings::fileFor(engine::World& world) {

@@ -683,6 +683,11 @@ def popup_children():
               extra=[focus("finalhome", "finalhome")]),
         {"id": "bannerpanel", "name": "BannerPanel", "active": False,
          "components": [rect((0.5, 0), (0.5, 0), (0, 90), (1300, 150)), image([0, 0, 0, 0.4])]},
+        # Shown once a run, by the canvas's SaveProblemNotice, when progress cannot be saved.
+        {"id": "savenotice", "name": "SaveNotice", "active": False,
+         "components": [rect((0.5, 1), (0.5, 1), (0, -90), (1100, 110)),
+                        image([0.55, 0.1, 0.1, 0.9], PointerTarget=False)],
+         "children": [{"id": "savenoticetext", "name": "Text", "components": [full(), text("", 40)]}]},
     ]
     return result
 
@@ -963,7 +968,9 @@ def main_scene(level_roots):
          "children": button_canvas_children()},
         {"id": "drivingcanvas", "name": "DrivingCanvas", "components": [{"type": "Canvas", "enabled": False, "SortOrder": 1}],
          "children": driving_canvas_children()},
-        {"id": "popupcanvas", "name": "PopupCanvas", "components": [{"type": "Canvas", "SortOrder": 2}],
+        {"id": "popupcanvas", "name": "PopupCanvas",
+         "components": [{"type": "Canvas", "SortOrder": 2},
+                        {"type": "SaveProblemNotice", "Panel": "@savenotice", "Label": "@savenoticetext:Text"}],
          "children": popup_children()},
         video_canvas(),
     ] + video_offers() + [ad_loading_panel()]

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "engine/assets/DataAsset.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -56,6 +62,38 @@ TEST(DataAsset, CheckValidatesTheRecordAndTheReference) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].pointer, "/value/levelKeys/1");
     EXPECT_NE(errors[0].message.find("expected a string, found 7"), std::string::npos);
+}
+
+TEST(DataAsset, AFileOfTheWrongShapeIsAnErrorAtRunTimeToo) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("velmorra-data-shapes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"KindIsANumber", R"({"kind": 3, "type": "TestKeys", "value": {}})", "expected {\"kind\": \"data\""},
+        {"TypeIsAList", R"({"kind": "data", "type": ["TestKeys"], "value": {}})", "expected {\"kind\": \"data\""},
+        {"Overflow", R"({"kind": "data", "type": "TestKeys", "value": {"ModeKey": 1e999}})", "number overflow"},
+        {"Deep", std::string(5000, '[') + std::string(5000, ']'), "nested deeper than 128 levels"},
+    };
+    engine::World world;
+    world.assets().addRootFront(root);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root / "data" / (std::string(c.name) + ".json")) << c.text;
+        auto log = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(log);
+        engine::DataAsset<TestKeys> asset;
+        asset.path = c.name;
+        EXPECT_FALSE(asset);
+        EXPECT_TRUE(log->containsText(std::string(c.name) + ".json")) << "the error names the file";
+        EXPECT_TRUE(log->containsText(c.logged));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServicesConfig, AFileThatIsNotJsonSaysWhere) {
     std::string error;
     EXPECT_FALSE(svc::ServicesConfig::load(std::string(VELMORRA_TEST_FIXTURES) + "/services/not-json.json", error));
-    EXPECT_NE(error.find("not-json.json: not valid JSON (at byte"), std::string::npos) << error;
+    EXPECT_NE(error.find("not-json.json: not valid JSON at line"), std::string::npos) << error;
     EXPECT_FALSE(svc::ServicesConfig::load("/nonexistent/services.json", error));
     EXPECT_EQ(error, "/nonexistent/services.json: cannot be read");
 }
