@@ -1,5 +1,6 @@
 #include "engine/core/MethodBinding.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -29,7 +30,7 @@ bool FieldCodec<MethodBinding>::read(const nlohmann::json& j, MethodBinding& out
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "target" && it.key() != "method" && it.key() != "arg") {
             r.enter(it.key());
-            r.error("unknown key \"" + it.key() + "\" in a method binding");
+            r.error("unknown key " + quoteText(it.key()) + " in a method binding");
             r.leave();
             return false;
         }
@@ -45,7 +46,7 @@ bool FieldCodec<MethodBinding>::read(const nlohmann::json& j, MethodBinding& out
     const MethodInfo* method = target->type().findMethod(out.method);
     if (!method) {
         r.enter("method");
-        r.error(target->typeName() + " has no method \"" + out.method + "\"");
+        r.error(target->typeName() + " has no method " + quoteText(out.method));
         r.leave();
         return false;
     }
