@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -94,6 +95,78 @@ void BM_PhysicsFixedStep200Bodies500Triggers(benchmark::State& state) {
     state.counters["overlaps"] = double(physics->triggerOverlapCount());
 }
 BENCHMARK(BM_PhysicsFixedStep200Bodies500Triggers)->Unit(benchmark::kMicrosecond);
+
+// The town's shape of trigger use: 500 static 2 m box volumes on a 50 x 10 grid
+// 4 m apart, walked through along x at 5 m/s by 200 kinematic capsules
+// (radius 0.4, height 1.8) spread over the rows, enters and exits dispatched.
+class Walker final : public engine::Component {
+public:
+    long enters = 0, exits = 0;
+    void onFixedUpdate() override {
+        glm::vec3 p = transform().position();
+        p.x += 5.0f * 0.02f;
+        if (p.x > 202.0f) p.x -= 204.0f;  // back to the start of the row, past the last volume
+        transform().setPosition(p);
+    }
+    void onTriggerEnter(const engine::Contact&) override { ++enters; }
+    void onTriggerExit(const engine::Contact&) override { ++exits; }
+};
+
+struct TriggerGrid {
+    engine::World world;
+    std::vector<Walker*> walkers;
+
+    TriggerGrid() {
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 50; ++column) {
+                engine::Object& o = world.createObject("Volume");
+                o.transform().setPosition({float(column) * 4.0f, 1.0f, float(row) * 4.0f});
+                auto& box = o.addComponent<engine::BoxCollider>();
+                box.Size = {2, 2, 2};
+                box.IsTrigger = true;
+            }
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> along(-2.0f, 202.0f);
+        std::uniform_real_distribution<float> across(-1.6f, 1.6f);  // most paths cross the volumes, some graze them
+        for (int i = 0; i < 200; ++i) {
+            engine::Object& o = world.createObject("Walker");
+            o.transform().setPosition({along(random), 0.9f, float(i % 10) * 4.0f + across(random)});
+            auto& capsule = o.addComponent<engine::CapsuleCollider>();
+            capsule.Radius = 0.4f;
+            capsule.Height = 1.8f;
+            o.addComponent<engine::Rigidbody>().IsKinematic = true;
+            walkers.push_back(&o.addComponent<Walker>());
+        }
+    }
+    long enters() const {
+        long n = 0;
+        for (auto* w : walkers) n += w->enters;
+        return n;
+    }
+    long exits() const {
+        long n = 0;
+        for (auto* w : walkers) n += w->exits;
+        return n;
+    }
+};
+
+// One frame of exactly one fixed step in the trigger grid; events are the walkers' counts.
+// test:0 is the default (direct overlap tests), test:1 leaves every trigger pair to
+// Bullet's contact search as before, for comparison.
+void BM_PhysicsTriggerGrid(benchmark::State& state) {
+    engine::Log::removeAllSinks();
+    TriggerGrid grid;
+    auto* physics = grid.world.system<engine::PhysicsSystem>();
+    physics->setTriggerPairTest(engine::PhysicsSystem::TriggerPairTest(state.range(0)));
+    for (int i = 0; i < 5; ++i) grid.world.step(0.02);
+    const long enters = grid.enters(), exits = grid.exits();
+    for (auto _ : state) grid.world.step(0.02);
+    const double steps = double(state.iterations());
+    state.counters["enters/step"] = double(grid.enters() - enters) / steps;
+    state.counters["exits/step"] = double(grid.exits() - exits) / steps;
+    state.counters["overlaps"] = double(physics->triggerOverlapCount());
+}
+BENCHMARK(BM_PhysicsTriggerGrid)->ArgName("test")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A character walking across a floor past walls: one move a frame.
 void BM_PhysicsMoverMove(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
+#include "engine/physics/TriggerOverlap.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc) {
 }
 
 BulletWorld::BulletWorld(World& w)
-    : world(w), dispatcher(&configuration), dynamics(&dispatcher, &broadphase, &solver, &configuration) {
+    : world(w), dispatcher(&configuration, *this), dynamics(&dispatcher, &broadphase, &solver, &configuration) {
     // Spheres against boxes (balls, heads, wheels of props against walls and volumes) get
     // Bullet's direct test instead of the general convex one.
     m_sphereBox = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
@@ -82,6 +83,7 @@ BulletWorld::BulletWorld(World& w)
     m_boxSphere->m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, m_sphereBox.get());
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, m_boxSphere.get());
+    dispatcher.setNearCallback(&BulletWorld::nearCallback);
     dynamics.setGravity(toBt(gravity));
     // Static objects do not move unless we move them, and then we update them ourselves.
     dynamics.setForceUpdateAllAabbs(false);
@@ -605,6 +607,84 @@ void BulletWorld::preStep(float dt) {
 
 // ---------------------------------------------------------------------------
 // Lookups
+
+// ---------------------------------------------------------------------------
+// Trigger pairs
+
+namespace {
+
+struct Leaf {
+    const btCollisionShape* shape;
+    btTransform pose;
+    int child;
+};
+
+// The convex shapes an object is made of, at their world poses; false when there are too many.
+bool leavesOf(const btCollisionObject& o, Leaf (&out)[8], int& count) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+        out[0] = {shape, o.getWorldTransform(), -1};
+        count = 1;
+        return true;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    count = compound->getNumChildShapes();
+    if (count > 8) return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = {compound->getChildShape(i), o.getWorldTransform() * compound->getChildTransform(i), i};
+    return true;
+}
+
+bool isTriggerObject(const btCollisionObject* o) {
+    if (o->getUserIndex() != kUserCollider) return false;
+    return BulletWorld::isTrigger(*static_cast<const ColliderEntry*>(o->getUserPointer()));
+}
+
+}  // namespace
+
+void BulletWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    BulletWorld& self = static_cast<TriggerAwareDispatcher&>(dispatcher).owner;
+    using Test = PhysicsSystem::TriggerPairTest;
+    if (self.triggerPairTest == Test::Direct && self.testTriggerPair(pair)) return;
+    if (self.triggerPairTest == Test::BulletFresh) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (isTriggerObject(o0) || isTriggerObject(o1)) self.dropAlgorithm(pair);
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool BulletWorld::testTriggerPair(btBroadphasePair& pair) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!isTriggerObject(o0) && !isTriggerObject(o1)) return false;
+    if (!dispatcher.needsCollision(o0, o1)) return false;
+    Leaf l0[8], l1[8];
+    int n0 = 0, n1 = 0;
+    if (!leavesOf(*o0, l0, n0) || !leavesOf(*o1, l1, n1)) return false;
+    for (int i = 0; i < n0; ++i)
+        for (int j = 0; j < n1; ++j)
+            if (!trigger_overlap::supported(*l0[i].shape, *l1[j].shape)) return false;
+    // Settled here from now on: a contact search Bullet kept for this pair would only go stale.
+    dropAlgorithm(pair);
+    for (int i = 0; i < n0; ++i)
+        for (int j = 0; j < n1; ++j) {
+            if (trigger_overlap::test(*l0[i].shape, l0[i].pose, *l1[j].shape, l1[j].pose) !=
+                trigger_overlap::Result::Overlap)
+                continue;
+            ColliderEntry* e0 = entryOf(o0, l0[i].child);
+            ColliderEntry* e1 = entryOf(o1, l1[j].child);
+            if (e0 && e1) directOverlaps.emplace_back(e0, e1);
+        }
+    return true;
+}
+
+void BulletWorld::dropAlgorithm(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return;
+    pair.m_algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+    pair.m_algorithm = nullptr;
+}
 
 ColliderEntry* BulletWorld::entryOf(const btCollisionObject* object, int childIndex) const {
     if (!object) return nullptr;

@@ -18,6 +18,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -134,6 +135,16 @@ struct PairRecord {
 };
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
+class BulletWorld;
+
+// Bullet's dispatcher that knows its world, so trigger pairs can take the direct tests.
+class TriggerAwareDispatcher final : public btCollisionDispatcher {
+public:
+    TriggerAwareDispatcher(btCollisionConfiguration* configuration, BulletWorld& world)
+        : btCollisionDispatcher(configuration), owner(world) {}
+    BulletWorld& owner;
+};
+
 class BulletWorld {
 public:
     explicit BulletWorld(World& world);
@@ -141,7 +152,7 @@ public:
 
     World& world;
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
+    TriggerAwareDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics;
@@ -152,6 +163,11 @@ public:
     std::vector<BodyEntry*> bodyList;
     std::vector<Ref<BoxCollider2D>> rects;
     std::vector<std::unique_ptr<VehicleEntry>> vehicles;
+
+    // Trigger pairs whose shapes have a direct overlap test skip Bullet's
+    // contact search; the overlaps of the last step, one per pair of colliders.
+    PhysicsSystem::TriggerPairTest triggerPairTest = PhysicsSystem::TriggerPairTest::Direct;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> directOverlaps;
 
     std::map<PairKey, PairRecord> triggerPairs;
     std::map<PairKey, PairRecord> collisionPairs;
@@ -193,6 +209,10 @@ public:
     static bool worldPose(const Collider& collider, glm::vec3& centre, glm::quat& rotation, glm::vec3& scale);
 
 private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    // True when the pair was a trigger pair that the direct tests settled.
+    bool testTriggerPair(btBroadphasePair& pair);
+    void dropAlgorithm(btBroadphasePair& pair);
     std::unique_ptr<btCollisionAlgorithmCreateFunc> m_sphereBox, m_boxSphere;
     void resolve(ColliderEntry& entry);
     void detach(ColliderEntry& entry);

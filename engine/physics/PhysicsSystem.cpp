@@ -70,6 +70,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 std::size_t PhysicsSystem::colliderCount() const { return m_bullet->colliderList.size(); }
 std::size_t PhysicsSystem::triggerOverlapCount() const { return m_bullet->triggerPairs.size(); }
+void PhysicsSystem::setTriggerPairTest(TriggerPairTest test) { m_bullet->triggerPairTest = test; }
 
 void PhysicsSystem::setGravity(const glm::vec3& gravity) {
     if (!finite(gravity)) {
@@ -143,6 +144,7 @@ void PhysicsSystem::fixedStep(World&, float dt) {
     b.syncIn();
     b.preStep(dt);
     b.prepareVehicles();
+    b.directOverlaps.clear();
     b.dynamics.stepSimulation(dt, 0);
     b.writeBack();
     ++m_steps;
@@ -188,6 +190,17 @@ void PhysicsSystem::dispatchTriggerEvents() {
                 rec.points.emplace_back(toGlm(first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()), toGlm(n));
                 rec.separations.push_back(pt.getDistance());
             }
+        }
+    }
+    // The trigger pairs the direct tests settled.
+    for (auto [e0, e1] : b.directOverlaps) {
+        if (e0 == e1 || (e0->body && e0->body == e1->body)) continue;
+        if (!hasBodyOrMover(*e0) && !hasBodyOrMover(*e1)) continue;
+        auto& rec = current[keyOf(*e0, *e1)];
+        if (!rec.a.get()) {
+            const bool first = e0->order < e1->order;
+            rec.a = first ? e0->ref : e1->ref;
+            rec.b = first ? e1->ref : e0->ref;
         }
     }
     // Solid contacts wait for dispatchCollisionEvents.

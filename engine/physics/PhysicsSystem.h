@@ -57,6 +57,15 @@ public:
     // For tests and benchmarks.
     std::size_t colliderCount() const;
     std::size_t triggerOverlapCount() const;
+    // How trigger pairs are tested. Direct (the default): pairs of boxes,
+    // spheres and capsules (not two boxes) by the system's own exact overlap
+    // tests, others by Bullet's contact search. BulletContacts: every pair by
+    // Bullet's contact search and its persistent contacts. BulletFresh: every
+    // pair by Bullet's contact search started afresh each step, so no contact
+    // point outlives the overlap it came from (the reference the tests hold
+    // Direct to).
+    enum class TriggerPairTest { Direct, BulletContacts, BulletFresh };
+    void setTriggerPairTest(TriggerPairTest test);
     std::size_t stepCount() const { return m_steps; }
 
     // The Bullet side, for this folder's .cpp files only.
