@@ -84,6 +84,9 @@ BulletWorld::BulletWorld(World& w)
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, m_sphereBox.get());
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, m_boxSphere.get());
     dispatcher.setNearCallback(&BulletWorld::nearCallback);
+    // Moving bodies' broadphase boxes reach ahead along their motion, so a body walking
+    // through a crowd of volumes re-files itself in the tree every few steps, not every step.
+    broadphase.setVelocityPrediction(1.0f);
     dynamics.setGravity(toBt(gravity));
     // Static objects do not move unless we move them, and then we update them ourselves.
     dynamics.setForceUpdateAllAabbs(false);
