@@ -17,23 +17,23 @@ import art  # noqa: E402
 from car_kinds import CARS  # noqa: E402
 
 
-def build(kind, spec):
+def build(kind, look):
     M, B = art.material, art.box
-    L, W, H = spec["length"], spec["width"], spec["height"]
-    r = 0.34 if not spec.get("van") else 0.42
+    L, W, H = look["length"], look["width"], look["height"]
+    r = 0.34 if not look.get("van") else 0.42
     root = art.empty(kind)
-    body_mat = M(spec["body"]) if not spec.get("livery") else M("white")
-    if spec.get("livery"):
+    body_mat = M(look["body"]) if not look.get("livery") else M("white")
+    if look.get("livery"):
         body_mat = body_mat.copy()
         body_mat.name = "body"
     sill = r * 0.9
-    if spec.get("van"):
+    if look.get("van"):
         shell = B("shell", (W, L, H - sill), (0, 0, sill + (H - sill) / 2), body_mat, bevel=0.05)
         glass = B("windscreen", (W * 0.9, 0.05, (H - sill) * 0.35), (0, -L / 2 - 0.01, sill + (H - sill) * 0.72), M("glass"))
         side_glass = B("windows", (W + 0.02, L * 0.75, (H - sill) * 0.28), (0, 0.1 * L, sill + (H - sill) * 0.72), M("glass"))
         parts = [shell, glass, side_glass]
-        if spec.get("stripe"):
-            parts.append(B("stripe", (W + 0.03, L * 0.98, 0.18), (0, 0, sill + (H - sill) * 0.38), M(spec["stripe"])))
+        if look.get("stripe"):
+            parts.append(B("stripe", (W + 0.03, L * 0.98, 0.18), (0, 0, sill + (H - sill) * 0.38), M(look["stripe"])))
     else:
         lower_h = (H - sill) * 0.5
         lower = B("lower", (W, L, lower_h), (0, 0, sill + lower_h / 2), body_mat, bevel=0.06)
@@ -48,18 +48,18 @@ def build(kind, spec):
     parts.append(B("bumper_r", (W * 0.96, 0.12, 0.16), (0, L / 2 + 0.02, sill + 0.05), M("charcoal")))
     body = art.join(parts, "body")
     body.parent = root
-    if spec.get("livery"):
+    if look.get("livery"):
         art.side_uvs(body)
     # Doors: thin panels on the sides, turning about their front edges.
-    if not spec.get("van"):
+    if not look.get("van"):
         for side, name in ((1, "door_L"), (-1, "door_R")):
             hinge = art.empty(name, (side * (W / 2 + 0.01), -0.25 * L + 0.05 * L, 0), root)
             panel = B(name + "_panel", (0.04, L * 0.3, (H - sill) * 0.45), (0, L * 0.15, sill + (H - sill) * 0.3), body_mat, parent=hinge)
-            if spec.get("livery"):
+            if look.get("livery"):
                 art.side_uvs(panel)
             B(name + "_handle", (0.03, 0.12, 0.03), (side * 0.02, L * 0.25, sill + (H - sill) * 0.4), M("chrome"), parent=hinge)
     # Wheels about their axles.
-    axles = spec.get("wheels", 2)
+    axles = look.get("wheels", 2)
     ys = [-L * 0.32, L * 0.32] if axles == 2 else [-L * 0.35, L * 0.2, L * 0.33]
     names = ["F", "R", "R2"]
     for i, y in enumerate(ys):
@@ -67,8 +67,8 @@ def build(kind, spec):
             hub = art.empty("wheel_%s%s" % (names[i], s), (side * (W / 2 - 0.12), y, r), root)
             art.cylinder("tyre", r, 0.24, (0, 0, 0), M("rubber"), parent=hub, rot=(0, 90, 0), segments=10)
             art.cylinder("rim", r * 0.55, 0.26, (0, 0, 0), M("chrome"), parent=hub, rot=(0, 90, 0), segments=6)
-    if spec.get("sirens"):
-        bar = art.empty("sirens", (0, 0.05 * L if not spec.get("van") else -0.3 * L, H), root)
+    if look.get("sirens"):
+        bar = art.empty("sirens", (0, 0.05 * L if not look.get("van") else -0.3 * L, H), root)
         B("siren_bar", (W * 0.55, 0.25, 0.06), (0, 0, 0.03), M("charcoal"), parent=bar)
         B("siren_L", (W * 0.25, 0.22, 0.12), (W * 0.14, 0, 0.1), M("siren_red", "siren_red", 1.5), parent=bar)
         B("siren_R", (W * 0.25, 0.22, 0.12), (-W * 0.14, 0, 0.1), M("siren_blue", "siren_blue", 1.5), parent=bar)
