@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the first version of the gameplay scene "MainScene", the loading
-scene "Loading", the thirty level trees (assets/scenes/levels/*.json) and
-their walkthrough scripts (tests/walkthroughs/*.vms).
-
-The level trees are simple chains of Smart_Checkpoint markers at the places
-of the town; later work replaces each tree by hand with the level's real
-tasks. Run it again only to rebuild these first versions:
+"""Writes the gameplay scene "MainScene" (the town, the player, the car, the
+canvases and the level controller) and the loading scene "Loading":
 
     python3 tools/scenes/make_main_scene.py
+
+The thirty level trees are not written here: each is a file of its own kept by
+hand (assets/scenes/levels/police_NN.json, family_NN.json), included into
+MainScene by name, with its walkthrough in tests/walkthroughs. A level's spawn
+point lives in its own tree (the object with id spNN or sfNN), so moving where
+a level starts is an edit of that level alone. The instruction texts stay in
+the tables below, the one list the level controller reads them from.
 """
 import json
 import math
@@ -16,7 +18,6 @@ import os
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
 LEVELS = os.path.join(SCENES, "levels")
-WALKS = os.path.join(ROOT, "tests", "walkthroughs")
 
 # Places of the town (x, z), 400 m across, the main crossing at the origin.
 PLACES = {
@@ -70,10 +71,6 @@ FAMILY = [
 
 CAR_STARTS = [(52, -42), (0, 0), (-52, -60), (0, 0), (-30, 66), (-60, -50)]  # 0 garage, 2 garden, 4 school lane, 5 driveway
 CAR_HEIGHT = 0.3  # the car's origin (its centre of mass) above the road, with the wheels resting on it
-
-# Police level 0 ends with a drive: after the last marker on foot she gets into
-# the car in the driveway and drives to the station gate.
-DRIVE_TO = {(0, 0): ("Station gate", (40, -50))}
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
@@ -175,16 +172,6 @@ def town():
     return {"id": "town", "name": "Town", "children": children}
 
 
-# Levels that happen after dark: their tree carries a LightingPreset that dims the sun,
-# darkens the sky and lights the lamps and the car's headlights.
-NIGHT_LEVELS = {(0, 13): "night", (1, 14): "evening"}
-LOOKS = {
-    # sun colour, sun strength, ambient, sky, whether the sun turns low, its angle
-    "night": ("#7f95d8", 0.22, "#1a2340", "#050914", False, None),
-    "evening": ("#ffb070", 0.7, "#4a3a48", "#3a3458", True, [14, -60, 0]),
-}
-
-
 def street_lamps():
     """Lamp posts along the pavements of the street grid, away from the places' marker areas.
     Their light (a bright head and a pool on the ground) is a group of its own, shown only
@@ -213,18 +200,6 @@ def street_lamps():
                 k += 1
     return {"id": "streetlamps", "name": "StreetLamps",
             "children": posts + [{"id": "streetlights", "name": "Lights", "active": False, "children": lit}]}
-
-
-def night_look(prefix, look):
-    colour, strength, ambient, sky, turn, angle = LOOKS[look]
-    preset = {"type": "LightingPreset", "Sun": "@sun:Light", "SunColour": colour, "SunIntensity": strength,
-              "Ambient": ambient, "Sky": sky,
-              "Cameras": ["@maincam:Camera", "@carcam:Camera", "@cutcam:Camera", "@successcam:Camera"],
-              "Show": ["@streetlights", "@headlights"] + (["@ambiencenight"] if look == "night" else []),
-              "Hide": ["@ambienceday"] if look == "night" else []}
-    if turn:
-        preset.update({"TurnSun": True, "SunRotation": angle})
-    return {"id": prefix + "_look", "name": "Time of day (%s)" % look, "components": [preset]}
 
 
 # --- The living town: walkable ground and the people and traffic on it -------------
@@ -405,79 +380,6 @@ def population():
     solid body, and the traffic keeps to the outer streets)."""
     return {"id": "population", "name": "Population",
             "children": pedestrians() + traffic() + [bus_stop(), cafe()]}
-
-
-# What the action button says at the levels' action markers: the marker's task.
-ACTION_CAPTIONS = {(0, 2): "Open door", (0, 5): "Stop him", (0, 8): "Defuse", (0, 11): "Open cell", (0, 14): "Arrest",
-                   (1, 2): "Shower", (1, 5): "Pack bag", (1, 8): "Pick up", (1, 11): "Teach", (1, 14): "Sit down"}
-
-
-def marker(oid, name, pos, next_id=None, active=False, **fields):
-    sc = {"type": "Smart_Checkpoint"}
-    if next_id:
-        sc["NextParticle"] = "@" + next_id
-    caption = fields.pop("Caption", None)
-    sc.update(fields)
-    extra = [{"type": "TriggerCaption", "Label": "@actionlabel:Text", "Caption": caption}] if caption else []
-    return {"id": oid, "name": name, "active": active, "transform": {"position": list(pos)},
-            "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": [3, 3, 3], "Centre": [0, 1.5, 0]},
-                           {"type": "ParticleSystem", "Look": "Marker"}, sc] + extra}
-
-
-def destination(oid, name, pos, final=True):
-    """A glowing destination marker for the car: "Parti1" ends the level, "Parti2" lets her out on the way."""
-    return {"id": oid, "name": name, "tag": "Parti1" if final else "Parti2", "active": False,
-            "transform": {"position": [pos[0], 0, pos[1]]},
-            "components": [{"type": "BoxCollider", "IsTrigger": True, "Size": [6, 3, 6], "Centre": [0, 1.5, 0]},
-                           {"type": "ParticleSystem", "Look": "Marker"}]}
-
-
-def level_tree(mode, index, title, place, spawn):
-    """Three markers: one near the spawn, one at the place, the last beside it."""
-    prefix = "p%02d" % index if mode == 0 else "f%02d" % index
-    sx, sz = spawn
-    px, pz = PLACES[place]
-    # Keep walks short: the level's own place sits 14 m from the spawn, towards the real place.
-    d = math.hypot(px - sx, pz - sz) or 1.0
-    tx, tz = sx + (px - sx) / d * 14, sz + (pz - sz) / d * 14
-    m1 = (round(sx + (tx - sx) * 0.45, 2), 0, round(sz + (tz - sz) * 0.45, 2))
-    m2 = (round(tx, 2), 0, round(tz, 2))
-    m3 = (round(tx + 4, 2), 0, round(tz + 3, 2))
-    item = {"id": prefix + "_item", "name": "Task item", "active": False,
-            "transform": {"position": [m2[0], 1.0, m2[2] + 1.5], "scale": [0.6, 0.6, 0.6]},
-            "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/landmark"}]}
-    still = {"id": prefix + "_still", "name": "Still camera", "active": False,
-             "transform": {"position": [m2[0] + 6, 4, m2[2] - 6]},
-             "components": [{"type": "Camera", "Depth": 3}]}
-    still["transform"]["rotation"] = [25, -45, 0]
-    second = {"OnItems": ["@" + prefix + "_item"]}
-    if index % 3 == 1:
-        # Every third level shows its task from a still camera behind a fade.
-        second.update({"lookatcam": True, "Maincamera": "@maincam:Camera", "Stillcam": "@%s_still:Camera" % prefix,
-                       "time": 2.0})
-    uses_button = index % 3 == 2
-    if uses_button:
-        second["ActionButton"] = "@action:Button"
-        second["Caption"] = ACTION_CAPTIONS[(mode, index)]
-    drive = DRIVE_TO.get((mode, index))
-    markers = [
-        marker(prefix + "_m1", "Marker 1", m1, prefix + "_m2", active=True, ActionSound="audio:sfx/pickup"),
-        marker(prefix + "_m2", "Marker 2", m2, prefix + "_m3", **second),
-        marker(prefix + "_m3", "Marker 3", m3, prefix + "_dest" if drive else None, success_wait=(index % 5 == 4)),
-    ]
-    extra = []
-    if drive:
-        extra.append(destination(prefix + "_dest", drive[0], drive[1]))
-    if (mode, index) in NIGHT_LEVELS:
-        extra.append(night_look(prefix, NIGHT_LEVELS[(mode, index)]))
-    tree = {"id": prefix, "name": ("Police" if mode == 0 else "Family") + " Level %d" % index, "active": False,
-            "comment": title, "children": markers + extra + [item, still]}
-    return tree, [m["name"] for m in markers], uses_button, second.get("lookatcam", False), drive
-
-
-def spawn_for(mode, index, place):
-    px, pz = PLACES[place]
-    return (px - 8 + (index % 3), pz - 8 - (index % 2))
 
 
 def canvas_children():
@@ -855,13 +757,6 @@ def skin(objects):
 
 
 def main_scene(level_roots):
-    spawn_points = []
-    for mode, table in ((0, POLICE), (1, FAMILY)):
-        for i, (_, _, place) in enumerate(table):
-            x, z = spawn_for(mode, i, place)
-            spawn_points.append({"id": ("sp%02d" if mode == 0 else "sf%02d") % i,
-                                 "name": ("Police spawn %d" if mode == 0 else "Family spawn %d") % i,
-                                 "transform": {"position": [x, 0, z], "rotation": [0, 45, 0]}})
     car_starts = [{"id": "cs%d" % i, "name": "Car start %d" % i,
                    "transform": {"position": [x, CAR_HEIGHT, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
     # All four start hidden: the level controller shows the one the level uses. Two shown at
@@ -953,7 +848,6 @@ def main_scene(level_roots):
         {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 2, -42], "rotation": [0, 90, 0], "scale": [6, 4, 0.3]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
-        {"id": "spawns", "name": "SpawnPoints", "children": spawn_points},
         street_lamps(),
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
         dict(town(), components=navigation_surfaces()),
@@ -980,45 +874,6 @@ def main_scene(level_roots):
             "objects": objects}
 
 
-def walkthrough(mode, index, names, uses_button, still, drive=None):
-    # Each step waits for what the player would wait for (a button on screen,
-    # a marker done with and gone, the coins paid), never for a tuned time.
-    tree = ("Police" if mode == 0 else "Family") + " Level %d" % index
-    lines = ["# args: --mode %d --level %d" % (mode, index),
-             "# %s: from the instruction box to the level's end, through the input layer only." %
-             (POLICE if mode == 0 else FAMILY)[index][0],
-             "wait-until expect-interactable PopupCanvas/InfoBox/OK true timeout 5",
-             "tap PopupCanvas/InfoBox/OK",
-             "wait-until expect-active GameCanvas/Joystick true timeout 5"]
-    for n, name in enumerate(names):
-        marker = '"Levels/%s/%s"' % (tree, name)
-        lines.append("walk-to %s within 1.5" % marker)
-        if n == 1 and uses_button:
-            lines.append("wait-until expect-interactable GameCanvas/ActionButton true timeout 5")
-            lines.append("tap GameCanvas/ActionButton")
-        if n == len(names) - 1 and not drive:
-            break  # the last marker ends the level (some 2 s later): the end below waits for it
-        lines.append("wait-until expect-gone %s timeout %d" % (marker, 10 if (n == 1 and still) else 5))
-    if drive:
-        lines += ["# Into the car in the driveway and on to the station gate.",
-                  "walk-to PoliceCar within 3",
-                  "wait-until expect-interactable GameCanvas/CarIn true timeout 5",
-                  "tap GameCanvas/CarIn",
-                  "wait-until expect-active Player false timeout 5",
-                  "expect-active PoliceCar/DropPoint true",
-                  "drive-to \"Levels/%s/%s\" within 2 timeout 40" % (tree, drive[0])]
-    key = "CL_Police" if mode == 0 else "CL_Family"
-    # The level ends: the end event and the progress 2 s in, the coins 4 s in,
-    # the on-foot camera back 5 s in.
-    lines += ["wait-until expect-setting TotalMoney == 200 timeout 10",
-              "expect-log analytics: event Mode%dLevelEnd%d" % (mode + 1, index),
-              "expect-setting Level == %d" % (index + 1),
-              "expect-setting %s >= %d" % (key, index + 1),
-              "wait-until expect-active MainCamera true timeout 3",
-              "expect-no-error"]
-    return "\n".join(lines) + "\n"
-
-
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -1029,49 +884,11 @@ def write(path, data):
             f.write("\n")
 
 
-def device_walkthrough(mode, names, device):
-    """Level 0 of a mode played with one device only: keys ("keys") or a controller ("pad").
-    The first level's markers lie straight ahead of her spawn, so holding forward walks
-    through them one after the other; the popups are answered with the confirm button."""
-    tree = ("Police" if mode == 0 else "Family") + " Level 0"
-    confirm, forward = ("Return", ("key W down", "key W up")) if device == "keys" else \
-        ("PadA", ("axis PadLeftY 1", "axis PadLeftY 0"))
-    what = "the keyboard alone" if device == "keys" else "a game controller alone"
-    lines = ["# args: --mode %d --level 0" % mode,
-             "# %s with %s: the instruction box confirmed and every marker walked to without a touch." %
-             ((POLICE if mode == 0 else FAMILY)[0][0], what),
-             "wait-until expect-interactable PopupCanvas/InfoBox/OK true timeout 5",
-             "key %s down" % confirm, "wait 0.1", "key %s up" % confirm,
-             "wait-until expect-active GameCanvas/Joystick true timeout 5",
-             "expect-active PopupCanvas/InfoBox false",
-             forward[0]]
-    for name in names:
-        lines.append('wait-until expect-gone "Levels/%s/%s" timeout 8' % (tree, name))
-    lines += [forward[1],
-              "wait-until expect-setting TotalMoney == 200 timeout 10",
-              "expect-log analytics: event Mode%dLevelEnd0" % (mode + 1),
-              "expect-setting Level == 1",
-              "wait-until expect-active PopupCanvas/SuccessBox/Prompt true timeout 5",
-              # The success popup answers the same device: on to the next level.
-              "key %s down" % confirm, "wait 0.1", "key %s up" % confirm,
-              "wait-until expect-active PopupCanvas/SuccessBox/Result true timeout 3",
-              "expect-no-error"]
-    return "\n".join(lines) + "\n"
-
-
 def main():
-    roots = []
-    for mode, table in ((0, POLICE), (1, FAMILY)):
-        for i, (title, _, place) in enumerate(table):
-            tree, names, uses_button, still, drive = level_tree(mode, i, title, place, spawn_for(mode, i, place))
-            name = ("police_%02d" if mode == 0 else "family_%02d") % i
-            write(os.path.join(LEVELS, name + ".json"),
-                  {"kind": "fragment", "comment": "%s: first version, a chain of markers." % title, "objects": [tree]})
-            write(os.path.join(WALKS, name + ".vms"), walkthrough(mode, i, names, uses_button, still, drive))
-            if i == 0 and not drive:
-                for device in ("keys", "pad"):
-                    write(os.path.join(WALKS, "%s_%s.vms" % (name, device)), device_walkthrough(mode, names, device))
-            roots.append(name)
+    roots = ["%s_%02d" % (("police", "family")[mode], i) for mode in (0, 1) for i in range(15)]
+    missing = [r for r in roots if not os.path.exists(os.path.join(LEVELS, r + ".json"))]
+    if missing:
+        raise SystemExit("make_main_scene: level trees missing: " + ", ".join(missing))
     write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
     write(os.path.join(SCENES, "Loading.json"), {
         "kind": "scene",

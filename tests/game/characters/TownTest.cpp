@@ -45,6 +45,13 @@ struct Town {
         for (engine::Transform* t : at(path).transform().children()) out.push_back(&t->object());
         return out;
     }
+    // Every level's spawn point: each level tree keeps its own, named "Spawn".
+    std::vector<engine::Object*> spawnPoints() {
+        std::vector<engine::Object*> out;
+        for (engine::Object* level : childrenOf("Levels")) out.push_back(&at(level->path() + "/Spawn"));
+        EXPECT_EQ(out.size(), 30u);
+        return out;
+    }
     bool errors() const {
         for (const auto& r : log->records())
             if (r.level == engine::LogLevel::Error) return true;
@@ -66,7 +73,7 @@ TEST(LivingTown, TheMeshCoversTheStreetsAndEveryPlaceAndLeavesTheHousesOut) {
     auto& nav = *town.world.system<engine::NavigationSystem>();
     ASSERT_TRUE(nav.hasMesh());
     // Every spawn point (one per level, at its place) stands on the mesh.
-    for (engine::Object* spawn : town.childrenOf("SpawnPoints")) {
+    for (engine::Object* spawn : town.spawnPoints()) {
         glm::vec3 on;
         ASSERT_TRUE(nav.samplePosition(spawn->transform().position(), 0.5f, on)) << spawn->name();
         EXPECT_LT(glm::distance(flat(on), flat(spawn->transform().position())), 0.5f) << spawn->name();
@@ -153,7 +160,7 @@ TEST(LivingTown, NothingOfTheTownStandsInThePlayersWay) {
     std::vector<glm::vec2> loop;
     for (engine::Object* wp : town.childrenOf("Population/Traffic route")) loop.push_back(flat(wp->transform().position()));
     ASSERT_GE(loop.size(), 3u);
-    std::vector<engine::Object*> places = town.childrenOf("SpawnPoints");
+    std::vector<engine::Object*> places;
     for (engine::Object* level : town.childrenOf("Levels"))
         for (engine::Transform* t : level->transform().children()) places.push_back(&t->object());
     for (engine::Object* place : places) {

@@ -70,8 +70,9 @@ TEST(LevelController, PlacesTheCarAndPicksTheModelPerLevel) {
         }
         auto* animation = l.gm->Player->getComponent<game::PlayerAnimationC>();
         EXPECT_EQ(animation->mainModel->name(), "Model " + std::to_string(c.model));
-        const std::string spawn = (c.mode == 0 ? "SpawnPoints/Police spawn " : "SpawnPoints/Family spawn ") +
-                                  std::to_string(c.level);
+        // Each level keeps its spawn point in its own tree.
+        const std::string spawn = (c.mode == 0 ? "Levels/Police Level " : "Levels/Family Level ") +
+                                  std::to_string(c.level) + "/Spawn";
         const glm::vec3 d = l.gm->Player->transform().position() - l.at(spawn.c_str());
         EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 0.1f);
     }
