@@ -93,6 +93,16 @@ def canvas(oid, name, order, children, active=True, extra=None):
     return {"id": oid, "name": name, "active": active, "components": comps, "children": children}
 
 
+def save_notice_canvas():
+    """The one-time notice that progress cannot be saved, above everything else:
+    a player can spend a long time in the menus, so they carry it like the game does."""
+    return canvas("savecanvas", "SaveCanvas", 20, [
+        {"id": "savenotice", "name": "SaveNotice", "active": False,
+         "components": [rect((0.5, 1), (0, -90), (1100, 110)), image("#8c1a1ae6", PointerTarget=False)],
+         "children": [{"id": "savenoticetext", "name": "Text", "components": [full(), text("", 40)]}]}],
+        extra=[{"type": "SaveProblemNotice", "Panel": "@savenotice", "Label": "@savenoticetext:Text"}])
+
+
 def camera(colour):
     return {"name": "Camera", "components": [{"type": "Camera", "Background": colour}]}
 
@@ -302,7 +312,7 @@ def main_menu():
          "components": [{"type": "WatchVideo", "CoinsText": "@coinstext:Text", "NotAvailPopup": "@novideo:Image",
                          "WatchVideoPopup": "@rewardpanel:Image", "VideoWatchedPopup": "@videowatched:Image",
                          "BgroundImage": "@videodim:Image", "MainCanvas": "@maincanvas:Canvas", "updatecoins": True}]},
-        main, rewards, settings, exits, reset, videos, loading,
+        main, rewards, settings, exits, reset, videos, loading, save_notice_canvas(),
     ]
     return {"kind": "scene",
             "comment": "The main menu. Written by tools/scenes/make_front_end.py.",
@@ -373,7 +383,7 @@ def level_selector():
         {"id": "skipvideo", "name": "SkipVideo",
          "components": [{"type": "WatchVideo", "NotAvailPopup": "@novideo:Image", "VideoWatchedPopup": "@skipped:Image",
                          "BgroundImage": "@skipdim:Image", "MainCanvas": "@selectorcanvas:Canvas", "skiplevelSelection": True}]},
-        selector, popups,
+        selector, popups, save_notice_canvas(),
     ]
     return {"kind": "scene",
             "comment": "The level selection. Written by tools/scenes/make_front_end.py.",

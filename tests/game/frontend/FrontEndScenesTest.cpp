@@ -10,13 +10,17 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "FrontServicesWorld.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/settings/SettingsStore.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/SaveProblemNotice.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ads/Analytics.h"
@@ -396,3 +400,27 @@ TEST_F(FrontEndScenes, ABadPrivacyAddressIsRefusedWhenTheSettingsAreRead) {
 }
 
 }  // namespace
+
+// Every scene a player spends time in tells her, once, that progress cannot be saved.
+TEST_F(FrontEndScenes, EveryLongScreenShowsTheSaveNoticeWhenASaveFails) {
+    install();
+    // (The gameplay scene has its own in its popup canvas; these tests load a fixture in its place.)
+    const std::pair<const char*, const char*> scenes[] = {{"MainMenu", "SaveCanvas/SaveNotice"},
+                                                          {"LevelSelector", "SaveCanvas/SaveNotice"}};
+    const std::filesystem::path blocker =
+        std::filesystem::temp_directory_path() / ("velmorra-save-blocker-" + std::to_string(::getpid()));
+    std::ofstream(blocker) << "a file where the data folder should be";
+    for (const auto& [scene, notice] : scenes) {
+        SCOPED_TRACE(scene);
+        // A store whose folder is a file: no save can succeed, whoever runs the test.
+        world->setSettings(std::make_unique<engine::SettingsStore>(blocker / "settings.json"));
+        ASSERT_TRUE(world->loadSceneNow(scene));
+        store().setInt("TotalMoney", 5);
+        store().flush();
+        step();
+        ASSERT_TRUE(shown(notice));
+        EXPECT_EQ(at(std::string(notice) + "/Text")->getComponent<engine::Text>()->text(),
+                  engine::SaveProblemNotice::kMessage);
+    }
+    std::filesystem::remove(blocker);
+}
