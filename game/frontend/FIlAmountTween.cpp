@@ -25,8 +25,7 @@ void FIlAmountTween::play() {
     auto* tweens = engine::TweenSystem::of(world());
     engine::Image* image = imageOf(*this, m_warned);
     if (!tweens || !image) return;
-    std::erase_if(m_tweens, [&](engine::TweenId id) { return !tweens->isRunning(id); });
-    m_tweens.push_back(tweens->value(
+    m_tweens.add(*tweens, tweens->value(
         *this, startvalue, EndVAlue, Time,
         [bar = engine::Ref<engine::Image>(image)](float v) {
             if (engine::Image* fill = bar.get()) fill->setFillAmount(v);
@@ -41,16 +40,10 @@ void FIlAmountTween::onStart() {
     if (start) play();
 }
 
-void FIlAmountTween::stopOwnTweens() {
-    if (auto* tweens = engine::TweenSystem::of(world()))
-        for (engine::TweenId id : m_tweens) tweens->cancel(id);
-    m_tweens.clear();
-}
-
 void FIlAmountTween::onDisable() {
     // As with the fade: a fill left running would refill the hidden bar, which
     // would then show part-full the next time it appears.
-    stopOwnTweens();
+    m_tweens.cancelAll(engine::TweenSystem::of(world()));
     if (engine::Image* image = imageOf(*this, m_warned)) image->setFillAmount(0.0f);
 }
 

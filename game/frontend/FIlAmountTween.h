@@ -3,11 +3,11 @@
 // startvalue to EndVAlue, on unscaled time. The bar starts empty and is
 // emptied again on deactivation, so every showing fills it anew.
 
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/kits/TweenEase.h"
 #include "engine/kits/TweenSystem.h"
+#include "game/frontend/OwnTweens.h"
 
 namespace game {
 
@@ -26,8 +26,7 @@ public:
 
 private:
     void play();
-    void stopOwnTweens();
-    std::vector<engine::TweenId> m_tweens;
+    OwnTweens m_tweens;
     bool m_warned = false;
 };
 

@@ -25,8 +25,7 @@ void FadeTween::play() {
     auto* tweens = engine::TweenSystem::of(world());
     engine::Graphic* graphic = graphicOf(*this, m_warned);
     if (!tweens || !graphic) return;
-    std::erase_if(m_tweens, [&](engine::TweenId id) { return !tweens->isRunning(id); });
-    m_tweens.push_back(tweens->alpha(*graphic, 1.0f, Time, uiTweenOptions(Delay, EaseType)));
+    m_tweens.add(*tweens, tweens->alpha(*graphic, 1.0f, Time, uiTweenOptions(Delay, EaseType)));
 }
 
 // On the first activation this runs before onStart (see ScaleTween).
@@ -38,14 +37,8 @@ void FadeTween::onStart() {
     if (!tweens || !graphic) return;
     // Through a tween of no length, like the fades themselves: startvalue is
     // written at this frame's tween step, in turn with the fades.
-    m_tweens.push_back(tweens->alpha(*graphic, startvalue, 0.0f, uiTweenOptions(0.0f, EaseType)));
+    m_tweens.add(*tweens, tweens->alpha(*graphic, startvalue, 0.0f, uiTweenOptions(0.0f, EaseType)));
     if (start) play();
-}
-
-void FadeTween::stopOwnTweens() {
-    if (auto* tweens = engine::TweenSystem::of(world()))
-        for (engine::TweenId id : m_tweens) tweens->cancel(id);
-    m_tweens.clear();
 }
 
 void FadeTween::onDisable() {
@@ -53,7 +46,7 @@ void FadeTween::onDisable() {
     // next activation would start from wherever it had got to instead of from
     // startvalue. Only this component's own fades are stopped; other tweens of
     // the element are left alone.
-    stopOwnTweens();
+    m_tweens.cancelAll(engine::TweenSystem::of(world()));
     if (engine::Graphic* graphic = graphicOf(*this, m_warned)) graphic->setAlpha(startvalue);
 }
 

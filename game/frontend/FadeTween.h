@@ -3,11 +3,11 @@
 // image (or text) to 1, on unscaled time. At start and on deactivation the
 // alpha goes back to startvalue, so the next activation fades in again.
 
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/kits/TweenEase.h"
 #include "engine/kits/TweenSystem.h"
+#include "game/frontend/OwnTweens.h"
 
 namespace game {
 
@@ -25,8 +25,7 @@ public:
 
 private:
     void play();
-    void stopOwnTweens();
-    std::vector<engine::TweenId> m_tweens;
+    OwnTweens m_tweens;
     bool m_warned = false;
 };
 
