@@ -3,7 +3,6 @@
 // startvalue to EndVAlue, on unscaled time. The bar starts empty and is
 // emptied again on deactivation, so every showing fills it anew.
 
-
 #include "engine/core/Component.h"
 #include "engine/kits/TweenEase.h"
 #include "engine/kits/TweenSystem.h"

@@ -3,7 +3,6 @@
 // image (or text) to 1, on unscaled time. At start and on deactivation the
 // alpha goes back to startvalue, so the next activation fades in again.
 
-
 #include "engine/core/Component.h"
 #include "engine/kits/TweenEase.h"
 #include "engine/kits/TweenSystem.h"
