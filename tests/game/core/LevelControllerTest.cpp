@@ -19,6 +19,8 @@ using game::GameManager;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// Fixture level trees of plain marker chains, standing in for the shipped levels in the markers' tests.
+const std::string kMarkers = std::string(VELMORRA_TEST_FIXTURES) + "/markers";
 
 struct Level {
     std::shared_ptr<engine::CaptureLogSink> log = std::make_shared<engine::CaptureLogSink>();
@@ -26,7 +28,8 @@ struct Level {
     engine::World world;
     GameManager* gm = nullptr;
 
-    Level(int mode, int level, int progress = 0) {
+    Level(int mode, int level, int progress = 0, const std::string& fixtureRoot = "") {
+        if (!fixtureRoot.empty()) world.assets().addRootFront(fixtureRoot);
         world.settings().setInt("CurrentMode", mode);
         world.settings().setInt("Level", level);
         world.settings().setInt(mode == 1 ? "CL_Family" : "CL_Police", progress);
@@ -212,7 +215,7 @@ TEST(LevelController, TheLastFamilyLevelOpensFamilyModeWithoutLoweringProgress) 
 }
 
 TEST(SmartCheckpoint, APlainMarkerPassesOnAfterAThirdOfASecond) {
-    Level l(0, 3);
+    Level l(0, 3, 0, kMarkers);
     auto* first = l.world.findByPath("Levels/Police Level 3/Marker 1")->getComponent<game::Smart_Checkpoint>();
     engine::ObjectRef marker = &first->object();
     first->Player = l.gm->Player;
@@ -226,7 +229,7 @@ TEST(SmartCheckpoint, APlainMarkerPassesOnAfterAThirdOfASecond) {
 }
 
 TEST(SmartCheckpoint, ALastMarkerWithSuccessWaitEndsTheLevelTwoSecondsLater) {
-    Level l(0, 4);  // its last marker waits
+    Level l(0, 4, 0, kMarkers);  // its last marker waits
     auto* last = l.world.findByPath("Levels/Police Level 4/Marker 3")->getComponent<game::Smart_Checkpoint>();
     ASSERT_TRUE(last->success_wait);
     last->object().setActive(true);
@@ -240,7 +243,7 @@ TEST(SmartCheckpoint, ALastMarkerWithSuccessWaitEndsTheLevelTwoSecondsLater) {
 }
 
 TEST(SmartCheckpoint, AStillShotTakesOverAtOnePointTwoAndReturnsAfterItsTime) {
-    Level l(0, 1);  // marker 2 of level 1 runs a still shot of 2 s
+    Level l(0, 1, 0, kMarkers);  // marker 2 of level 1 runs a still shot of 2 s
     auto* shot = l.world.findByPath("Levels/Police Level 1/Marker 2")->getComponent<game::Smart_Checkpoint>();
     shot->object().setActive(true);
     shot->Player = l.gm->Player;
@@ -257,7 +260,7 @@ TEST(SmartCheckpoint, AStillShotTakesOverAtOnePointTwoAndReturnsAfterItsTime) {
 }
 
 TEST(SmartCheckpoint, EndOnTimeLosesToThePassOn) {
-    Level l(0, 3);
+    Level l(0, 3, 0, kMarkers);
     auto* first = l.world.findByPath("Levels/Police Level 3/Marker 1")->getComponent<game::Smart_Checkpoint>();
     first->endontime = true;
     first->endtime = 2.0f;

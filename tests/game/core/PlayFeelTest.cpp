@@ -36,7 +36,8 @@ struct Level {
     engine::World world;
     std::shared_ptr<engine::ScriptedInput> input = std::make_shared<engine::ScriptedInput>();
 
-    Level(int mode, int level) {
+    Level(int mode, int level, const std::string& fixtureRoot = "") {
+        if (!fixtureRoot.empty()) world.assets().addRootFront(fixtureRoot);
         world.addInputSource(input);
         world.settings().setInt("CurrentMode", mode);
         world.settings().setInt("Level", level);
@@ -159,7 +160,7 @@ TEST(PlayHud, TheWalkingHintShowsOnceAndNeverAgain) {
 }
 
 TEST(PlayHud, TheActionButtonSaysWhatItsMarkerWillDo) {
-    Level l(0, 2);
+    Level l(0, 2, std::string(VELMORRA_TEST_FIXTURES) + "/markers");  // a marker chain with a captioned action
     l.closeInstructions();
     engine::Object& player = l.at("Player");
     engine::Object& marker = l.at("Levels/Police Level 2/Marker 2");
