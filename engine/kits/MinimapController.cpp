@@ -19,6 +19,18 @@ glm::vec2 turned(glm::vec2 v, float degrees) {
     const float c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
+
+// A point pulled in from outside the rectangle (shrunk by `inset` on every
+// side) onto its border, along the line from the rectangle's centre.
+glm::vec2 keptInside(glm::vec2 point, const LocalRect& rect, glm::vec2 inset) {
+    const glm::vec2 centre = rect.centre();
+    const glm::vec2 half = glm::max(rect.size() * 0.5f - inset, glm::vec2(0.0f));
+    const glm::vec2 d = point - centre;
+    float reach = 1.0f;
+    if (std::abs(d.x) > half.x) reach = std::min(reach, half.x / std::abs(d.x));
+    if (std::abs(d.y) > half.y) reach = std::min(reach, half.y / std::abs(d.y));
+    return centre + d * reach;
+}
 }  // namespace
 
 float MinimapController::mapTurn() const {
@@ -95,7 +107,9 @@ void MinimapController::refresh() {
         rect->AnchorMin = rect->AnchorMax = panel->Pivot;  // anchored positions count from the panel's pivot
         rect->SizeDelta = marker->IconSize;
         icon->transform().setLocalRotation(upright);
-        rect->setAnchoredPosition(panelPoint(marker->object().transform().position()));
+        glm::vec2 at = panelPoint(marker->object().transform().position());
+        if (marker->KeepInView) at = keptInside(at, panelRect, marker->IconSize * 0.5f);
+        rect->setAnchoredPosition(at);
         if (image->sprite() != marker->Icon) image->setSprite(marker->Icon);
         image->Colour = marker->Colour;
     }

@@ -18,6 +18,7 @@ VELMORRA_REGISTER(MinimapMarker) {
     type.field("Icon", &MinimapMarker::Icon);
     type.field("Colour", &MinimapMarker::Colour);
     type.field("IconSize", &MinimapMarker::IconSize);
+    type.field("KeepInView", &MinimapMarker::KeepInView);
 }
 
 }  // namespace engine

@@ -108,6 +108,8 @@ public:
     void collectFrame(RenderFrame& frame, float aspect) const;
     std::size_t liveRendererCount() const { return m_renderers.size(); }
     std::size_t liveParticleSystemCount() const { return m_particles.size(); }
+    // The particle systems enabled on active objects, in the order they were enabled.
+    const std::vector<Ref<ParticleSystem>>& liveParticleSystems() const { return m_particles; }
     std::size_t liveModelRendererCount() const { return m_models.size(); }
 
     void animate(World& world, float dt, float unscaledDt) override;

@@ -428,14 +428,17 @@ def canvas_children():
          "components": [rect((0, 1), (0, 1), (-200, -180), (300, 300)), image([0.1, 0.15, 0.2, 0.85]),
                         {"type": "RectMask"},
                         {"type": "MinimapController", "Target": "@player", "Map": "@map:RectTransform"},
+                        # The next marker as a gold pin, on the map's rim while it lies beyond it.
+                        {"type": "MinimapGoal", "Icon": "sprite:ui/icon_goal", "IconSize": [46, 46]},
                         {"type": "MoveTween", "enabled": False, "Time": 0.5, "EaseType": "easeOutCubic",
                          "FPosition": [180, -180, 0]}],
          "children": [{"id": "map", "name": "Map", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 800)),
                                                                    image("#ffffff", Sprite="sprite:ui/town_map",
                                                                          PointerTarget=False)]},
                       # Her place on the map: always the middle.
-                      {"name": "You", "transform": {"rotation": [0, 0, 90]}, "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (34, 34)),
-                                                     image("#ffffff", Sprite="sprite:ui/icon_next", PointerTarget=False)]}]},
+                      {"name": "You", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40)),
+                                                     image("#ffffff", Sprite="sprite:ui/icon_player", PointerTarget=False)]}]},
+        marker_pointer(),
         {"id": "tagbar", "name": "Tagbar", "active": False,
          "components": [rect((0.5, 1), (0.5, 1), (0, -60), (900, 90)), image([0, 0, 0, 0.5])],
          "children": [label("Names", "Mom   Ali   Sara", (0, 0), (900, 90), 40)]},
@@ -449,6 +452,25 @@ def canvas_children():
          "children": [{"id": "cuttext", "name": "Caption",
                        "components": [rect((0, 0), (1, 1), size=(-80, -40)), text("", 44, align="MiddleLeft")]}]},
     ]
+
+
+def marker_pointer():
+    """The way to the next marker while it is off screen: a gold dart at the screen's edge and how far."""
+    return {"id": "markerguide", "name": "MarkerPointer",
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (0, 0)),
+                           {"type": "MarkerPointer", "Pointer": "@markerpointer:RectTransform",
+                            "Arrow": "@markerarrow:RectTransform", "Distance": "@markerdistance:Text",
+                            "Follow": "@minimap:MinimapController", "Cameras": ["@maincam:Camera", "@carcam:Camera"],
+                            "Margin": 110}],
+            "children": [{"id": "markerpointer", "name": "Pointer", "active": False,
+                          "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 120))],
+                          "children": [{"id": "markerarrow", "name": "Arrow",
+                                        "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (110, 110)),
+                                                       image("#ffffff", Sprite="sprite:ui/pointer_arrow",
+                                                             PointerTarget=False)]},
+                                       {"id": "markerdistance", "name": "Distance",
+                                        "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), (200, 44)),
+                                                       text("", 32, "#ffe27a")]}]}]}
 
 
 def star_pick(n):
@@ -789,7 +811,8 @@ def main_scene(level_roots):
           "sirenAudiosource": "@siren:AudioSource", "redlight": "@redlight", "bluelight": "@bluelight",
           "POlice_car_m": "material:cars/police_body", "POlice_T": "texture:cars/police_livery",
           "Offduty_T": "texture:cars/offduty_livery", "totalscoresuccess": "@totalscore:Text",
-          "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel"}
+          "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel",
+          "FootPrints_prefab": "template:player/footprints"}
     objects = [
         {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
         # The town's sound: traffic and birds by day, crickets at night (a night level swaps them).

@@ -358,6 +358,31 @@ ICONS = {
 }
 
 
+# --- Guidance: the way to the next marker -------------------------------------
+
+def icon_player():
+    """Her place on the minimap: an arrowhead pointing the way she faces (up)."""
+    return polygon([(48, 8), (84, 86), (48, 68), (12, 86)])
+
+
+def icon_goal():
+    """The next marker on the minimap: a pin with a hole, its point on the spot."""
+    return cut(union(circle(48, 38, 28), polygon([(24, 52), (72, 52), (48, 90)])), circle(48, 38, 11))
+
+
+def pointer_arrow():
+    """The HUD's edge pointer to a marker off screen: a dart pointing right."""
+    return polygon([(90, 48), (22, 12), (40, 48), (22, 84)])
+
+
+def footprint(w=64, h=128):
+    """One shoe print for the footprint trail's ground decal: white on clear, toe at the top."""
+    p = Picture(w, h)
+    sole = union(circle(32, 38, 23), circle(32, 100, 17), box(32, 68, 16, 30, 10))
+    p.fill(cut(sole, box(32, 72, 24, 3)), WHITE)  # a gap between the sole and the heel
+    return p
+
+
 def town_map():
     """The minimap's picture of the town: 400 x 400 pixels, a pixel a metre, the main
     crossing in the middle, north (+Z) up. The streets follow the gameplay scene's grid."""
@@ -396,6 +421,13 @@ def main():
         save("icon_" + name, glyph(make()))
     gold = hex_rgb("#f5c542")
     save("icon_star_lit", glyph(icon_star(), fill=gold))
+    save("icon_player", glyph(icon_player(), fill=hex_rgb("#5cc8ff")))
+    save("icon_goal", glyph(icon_goal(), fill=gold))
+    save("pointer_arrow", glyph(pointer_arrow(), fill=gold))
+    # The trail's print is a ground texture (a material's _MainTex), not an interface picture.
+    print_path = os.path.join(ROOT, "assets", "textures", "markers", "footprint.png")
+    footprint().png(print_path)
+    written.append(print_path)
     for path in written:
         print(os.path.relpath(path, ROOT))
 

@@ -126,6 +126,46 @@ TEST(Minimap, TheIconOfADestroyedMarkerGoesWithIt) {
     EXPECT_FALSE(icon) << "the icon object is destroyed";
 }
 
+struct RimCase {
+    const char* name;
+    glm::vec3 offset;    // the thief's place relative to the player (north up), world units
+    glm::vec2 expected;  // its icon relative to the panel's centre, canvas units
+};
+
+class MinimapRim : public ::testing::TestWithParam<RimCase> {};
+
+// The panel is 300 units across and the icon 30: a kept icon's centre stays within 135 of the middle.
+TEST_P(MinimapRim, AKeptMarkerBeyondTheMapWaitsOnItsRimInItsDirection) {
+    const RimCase& c = GetParam();
+    Minimap m;
+    m.controller->Rotate = false;
+    m.marker->KeepInView = true;
+    m.thief->transform().setPosition(m.player->transform().position() + c.offset);
+    m.w.step();
+    ASSERT_NE(m.icon(), nullptr);
+    expectNear(m.icon()->getComponent<engine::RectTransform>()->AnchoredPosition, c.expected, 1e-3f, "its icon");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, MinimapRim,
+    ::testing::Values(RimCase{"InsideStaysWhereItIs", {20, 0, -30}, {40, -60}},
+                      RimCase{"OnTheRimStays", {67.5f, 0, 0}, {135, 0}},
+                      RimCase{"FarEastSitsOnTheRightEdge", {500, 0, 0}, {135, 0}},
+                      RimCase{"FarSouthSitsOnTheBottomEdge", {0, 0, -400}, {0, -135}},
+                      RimCase{"FarNorthEastKeepsItsLine", {400, 0, 200}, {135, 67.5f}},
+                      RimCase{"FarOnTheDiagonalSitsInTheCorner", {-300, 0, 300}, {-135, 135}}),
+    CaseName());
+
+TEST(Minimap, AMarkerNotKeptLeavesTheMap) {
+    Minimap m;
+    m.controller->Rotate = false;
+    m.thief->transform().setPosition(m.player->transform().position() + glm::vec3(500, 0, 0));
+    m.w.step();
+    ASSERT_NE(m.icon(), nullptr);
+    expectNear(m.icon()->getComponent<engine::RectTransform>()->AnchoredPosition, {1000, 0}, 1e-3f,
+               "its icon, off the panel (the mask hides it)");
+}
+
 TEST(Minimap, FollowingAnotherObjectRecentresTheMap) {
     Minimap m;
     Object& car = m.w.world.createObject("PlayerCar");
