@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/kits/MinimapController.h"
@@ -237,47 +238,45 @@ TEST(MinimapGoal, PinsTheNextMarkerOnTheMapAndMovesOnWhenItIsReached) {
     EXPECT_EQ(second.getComponent<engine::MinimapMarker>(), nullptr);
 }
 
-// The gameplay scene at the start of a level: the HUD's pointer and the
-// minimap pin are wired to the scene's cameras and minimap, and a marker that
-// asks for a trail gets one from the level controller's template: prints on
-// the ground from where she stands towards it.
+// The gameplay scene with a guided level whose first marker lies behind her
+// (tests/fixtures/hud): the pointer and the minimap pin are wired to the
+// scene's cameras and minimap and show that marker, and the marker's trail,
+// from the level controller's template, lays prints on the ground from where
+// she stands towards it.
 TEST(GuideInPlay, TheGameplaySceneGuidesToTheNextMarkerAndLaysATrail) {
     engine::World world;
+    world.assets().addRootFront(std::string(VELMORRA_TEST_FIXTURES) + "/hud");
     auto input = std::make_shared<engine::ScriptedInput>();
     world.addInputSource(input);
     world.settings().setInt("CurrentMode", 0);
-    world.settings().setInt("Level", 3);
+    world.settings().setInt("Level", 0);
     ASSERT_TRUE(world.loadSceneNow("MainScene"));
     world.step(kFrame);
+    Object* player = world.findByPath("Player");
+    ASSERT_NE(player, nullptr);
+    const glm::vec3 start = player->transform().position();
     input->setKey("Return", true);
     world.step(kFrame);
     input->setKey("Return", false);
     for (int i = 0; i < 30; ++i) world.step(kFrame);
 
-    Object* player = world.findByPath("Player");
-    ASSERT_NE(player, nullptr);
-    Object* next = game::nextMarker(world, player->transform().position());
-    ASSERT_NE(next, nullptr) << "the level's first marker glows";
+    Object* behind = world.findByPath("Levels/Police Level 0/Behind");
+    ASSERT_NE(behind, nullptr);
+    EXPECT_EQ(game::nextMarker(world, player->transform().position()), behind);
     auto* pin = world.findByPath("GameCanvas/MiniMap")->getComponent<game::MinimapGoal>();
     ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(pin->goal(), next);
+    EXPECT_EQ(pin->goal(), behind);
     auto* pointer = world.findByPath("GameCanvas/MarkerPointer")->getComponent<MarkerPointer>();
     ASSERT_NE(pointer, nullptr);
-    EXPECT_TRUE(pointer->Pointer && pointer->Arrow && pointer->Distance && pointer->Follow);
     EXPECT_EQ(pointer->Cameras.size(), 2u);
-    // Shown exactly while the marker is out of the gameplay camera's sight.
-    engine::Camera* camera = engine::Camera::active(world);
-    ASSERT_NE(camera, nullptr);
-    const glm::vec2 screen = engine::UiSystem::of(world)->screenSize();
-    const glm::vec3 seen = camera->worldToScreenPoint(next->transform().position() + glm::vec3(0, 1.5f, 0), screen);
-    const bool inSight = seen.z > 0 && seen.x >= 0 && seen.x <= screen.x && seen.y >= 0 && seen.y <= screen.y;
-    EXPECT_EQ(pointer->shown(), !inSight);
+    EXPECT_TRUE(pointer->shown()) << "the marker is behind her";
+    EXPECT_EQ(pointer->pointedAt(), behind);
+    EXPECT_LT(pointer->place().y, 0.0f) << "behind: towards the bottom";
+    EXPECT_EQ(pointer->Distance->text(), "16 m");
 
-    const glm::vec3 start = player->transform().position();
-    next->addComponent<game::FootStepController>();
-    for (int i = 0; i < 150; ++i) world.step(kFrame);
+    for (int i = 0; i < 120; ++i) world.step(kFrame);
     game::FootPrint_Instan* trail = nullptr;
-    for (engine::Transform* child : next->transform().children())
+    for (engine::Transform* child : behind->transform().children())
         if (auto* t = child->object().getComponent<game::FootPrint_Instan>()) trail = t;
     ASSERT_NE(trail, nullptr) << "the level controller names the trail's template";
     EXPECT_GE(trail->printsLaid(), 4);
