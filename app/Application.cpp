@@ -73,6 +73,7 @@ int run(const std::vector<std::string>& args) {
         for (auto& p : options.checkPaths) paths.push_back(p.string());
         return runCheck(paths, options.verbose);
     }
+    if (options.types) return runTypes();
     if (options.headless) return runHeadless(options);
     return runWindow(options);
 }

@@ -14,4 +14,8 @@ int run(const std::vector<std::string>& args);
 // `velmorra check`: validates scenes and templates; prints each error and returns an exit status.
 int runCheck(const std::vector<std::string>& paths, bool verbose);
 
+// `velmorra types`: lists every registered component with its fields and methods.
+std::string typesListing();
+int runTypes();
+
 }  // namespace app

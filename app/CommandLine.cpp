@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 std::string usageText() {
     return R"(Usage: velmorra [options]
        velmorra check [PATH ...]
+       velmorra types
 
 Plays Velmorra in a window from the boot scene, or runs it headless.
 
@@ -46,6 +47,7 @@ Options:
 
 check [PATH ...]         validate every scene and template under the shipped assets,
                          or under each PATH (an asset folder or a single file)
+types                    list every component a scene may use, with its fields and methods
 
 Exit status: 0 ran and every expectation held; 1 an expectation failed;
 2 bad command line; 3 a file could not be loaded.
@@ -99,6 +101,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             else if (args[i].rfind("--", 0) == 0) return fail("check: unknown option " + args[i]);
             else o.checkPaths.emplace_back(args[i]);
         }
+        return result;
+    }
+    if (!args.empty() && args[0] == "types") {
+        if (args.size() > 1 && args[1] == "--help") o.help = true;
+        else if (args.size() > 1) return fail("types: takes no arguments, found " + args[1]);
+        o.types = true;
         return result;
     }
     for (; i < args.size(); ++i) {

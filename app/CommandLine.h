@@ -24,6 +24,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool check = false;
+    bool types = false;  // `velmorra types`: list the registered components
     std::vector<std::filesystem::path> checkPaths;  // empty: the shipped assets
     std::string scene = "splash";
     bool sceneGiven = false;
