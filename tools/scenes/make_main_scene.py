@@ -218,6 +218,41 @@ BUS_STOP = (14, 2)      # on the pavement of the main crossing's eastern street
 CAFE = (-16, 18)        # the internet cafe on the main street
 
 
+# --- Models: the cast and the cars (tools/models, assets/models) ---------------------
+
+# The player's models by index (PlayerActive): plain clothes, uniform, and the two children.
+PLAYER_MODELS = ["people/mother", "people/mother_police", "people/daughter", "people/son"]
+# Who wears each of the townsfolk's looks.
+PERSON_FOR_LOOK = {"town/player_2": "people/pedestrian_a", "town/player_3": "people/pedestrian_b",
+                   "town/house_cream": "people/pedestrian_c", "town/house_brick": "people/pedestrian_d",
+                   "town/house_blue": "people/cafe_customer"}
+TRAFFIC_MODELS = ["cars/traffic_red", "cars/traffic_yellow", "cars/traffic_green", "cars/traffic_white"]
+# A car's model stands on its wheels: the body's origin sits this far below the car's own.
+CAR_MODEL_DROP = -CAR_HEIGHT + 0.02
+
+
+def person_model(oid, name, look, animator):
+    """A character's visual: the person model for its look, played by its animator."""
+    return {"id": oid, "name": name,
+            "components": [{"type": "Animator", "Controller": animator},
+                           {"type": "ModelRenderer", "Model": "model:" + PERSON_FOR_LOOK.get(look, "people/pedestrian_a")}]}
+
+
+def player_model(i):
+    return {"id": "model%d" % i, "name": "Model %d" % i, "active": False,
+            "components": [{"type": "Animator", "Controller": "animator:player"},
+                           {"type": "ModelRenderer", "Model": "model:" + PLAYER_MODELS[i]}]}
+
+
+def car_model(oid, name, kind):
+    """A car's visual; the police car's body wears the livery material the level controller swaps."""
+    renderer = {"type": "ModelRenderer", "Model": "model:" + kind}
+    if kind == "police":
+        renderer = {"type": "ModelRenderer", "Model": "model:cars/police",
+                    "Materials": [{"Slot": "body", "Material": "material:cars/police_body"}]}
+    return {"id": oid, "name": name, "transform": {"position": [0, CAR_MODEL_DROP, 0]}, "components": [renderer]}
+
+
 def navigation_surfaces():
     """The town's solid ground and buildings make the navigation mesh: the
     ground is walkable, houses are holes walked round. A coarser cut than the
@@ -237,9 +272,7 @@ def townsperson(oid, name, pos, look, animator="animator:townsfolk", active=True
     comps += components or []
     o = {"id": oid, "name": name, "tag": tag, "transform": {"position": [pos[0], 0, pos[1]], "rotation": [0, yaw, 0]},
          "components": comps,
-         "children": [{"id": oid + "_model", "name": "Model", "transform": {"position": [0, 0.85, 0], "scale": [0.7, 0.85, 0.7]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:" + look},
-                                      {"type": "Animator", "Controller": animator}]}]}
+         "children": [person_model(oid + "_model", "Model", look, animator)]}
     if not active:
         o["active"] = False
     return o
@@ -247,9 +280,8 @@ def townsperson(oid, name, pos, look, animator="animator:townsfolk", active=True
 
 def seated(oid, name, pos, look, yaw=0, active=True):
     """A seated figure: lower, on the seat's height, playing the seated state."""
-    o = townsperson(oid, name, pos, look, animator="animator:townsfolk_seated", active=active, yaw=yaw)
-    o["children"][0]["transform"] = {"position": [0, 0.7, 0], "scale": [0.7, 0.6, 0.7]}
-    return o
+    # The seated clip lowers the hips onto a seat at chair height.
+    return townsperson(oid, name, pos, look, animator="animator:townsfolk_seated", active=active, yaw=yaw)
 
 
 def walker_agent(speed):
@@ -319,9 +351,7 @@ def traffic():
                                      "MaxSpeed": 10, "CornerSpeed": 6, "WaypointRadius": 6},
                                     {"type": "MinimapMarker", "enabled": False},
                                     {"type": "onAi", "enabled": False, "startwait": round(0.5 + 1.5 * c, 2)}],
-                     "children": [{"id": cid + "_body", "name": "Body", "transform": {"position": [0, 0.7, 0], "scale": [1.8, 1.2, 4.2]},
-                                   "components": [{"type": "MeshRenderer", "Mesh": "Box",
-                                                   "Material": "material:" + TRAFFIC_COLOURS[c % len(TRAFFIC_COLOURS)]}]}]})
+                     "children": [car_model(cid + "_body", "Body", TRAFFIC_MODELS[c % len(TRAFFIC_MODELS)])]})
         starters.append({"type": "onai_car", "car": "@" + cid})
     return [{"id": "trafficroute", "name": "Traffic route", "children": points},
             {"id": "traffic", "name": "Traffic", "components": starters, "children": cars}]
@@ -783,10 +813,7 @@ def main_scene(level_roots):
                    "transform": {"position": [x, CAR_HEIGHT, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
     # All four start hidden: the level controller shows the one the level uses. Two shown at
     # once stand in the same place and fight over every pixel.
-    models = [{"id": "model%d" % i, "name": "Model %d" % i, "active": False,
-               "transform": {"position": [0, 0.9, 0], "scale": [0.8, 0.9, 0.8]},
-               "components": [{"type": "MeshRenderer", "Mesh": "Capsule", "Material": "material:town/player_%d" % i},
-                              {"type": "Animator", "Controller": "animator:player"}]} for i in range(4)]
+    models = [player_model(i) for i in range(4)]
     gm = {"type": "GameManager",
           "police_toplights": "@toplights",
           "Levels_PoliceMode": ["@p%02d" % i for i in range(15)],
@@ -853,10 +880,8 @@ def main_scene(level_roots):
                         {"type": "VehicleBody"},
                         {"type": "PlayerCarController"},
                         {"type": "Carrigger", "GM": "@level:GameManager"}],
-         "children": [{"id": "carbody", "name": "Body", "transform": {"position": [0, 0.7, 0], "scale": [2, 1.4, 4.4]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:cars/police_body"}]},
-                      {"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.5, 0], "scale": [1.4, 0.2, 0.4]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/landmark"}],
+         "children": [car_model("carbody", "Body", "police"),
+                      {"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.2, -0.22], "scale": [1.4, 0.2, 0.4]},
                        "children": [{"id": "redlight", "name": "RedLight", "active": False, "transform": {"position": [-0.3, 0.6, 0]},
                                      "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_red"}]},
                                     {"id": "bluelight", "name": "BlueLight", "active": False, "transform": {"position": [0.3, 0.6, 0]},
