@@ -583,25 +583,30 @@ private:
         return true;
     }
 
-    // Every joint index a skinned vertex names must lie inside its node's skin.
+    // Every joint index a skinned vertex names must lie inside its node's skin. An index past
+    // it with no weight is harmless in the file but would still be read by the shader's
+    // palette lookup, so it becomes joint 0.
     bool checkSkinnedMeshes() {
         for (std::size_t i = 0; i < m_out.m_nodes.size(); ++i) {
             const ModelNode& node = m_out.m_nodes[i];
             if (node.mesh < 0) continue;
-            const ModelMesh& mesh = m_out.m_meshes[std::size_t(node.mesh)];
+            ModelMesh& mesh = m_out.m_meshes[std::size_t(node.mesh)];
             for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
-                const ModelPrimitive& prim = mesh.primitives[p];
+                ModelPrimitive& prim = mesh.primitives[p];
                 if (!prim.skinned()) continue;
                 const std::string at = "node " + std::to_string(i) + " \"" + node.name + "\" mesh " +
                                        std::to_string(node.mesh) + " primitive " + std::to_string(p);
                 if (node.skin < 0) return fail(at + ": has joints but its node has no skin");
                 const std::size_t joints = m_out.m_skins[std::size_t(node.skin)].joints.size();
                 for (std::size_t v = 0; v < prim.joints.size(); ++v)
-                    for (int c = 0; c < 4; ++c)
-                        if (prim.joints[v][c] >= joints && prim.weights[v][c] > 0.0f)
+                    for (int c = 0; c < 4; ++c) {
+                        if (prim.joints[v][c] < joints) continue;
+                        if (prim.weights[v][c] > 0.0f)
                             return fail(at + ": vertex " + std::to_string(v) + " names joint " +
                                         std::to_string(prim.joints[v][c]) + ", past the skin's " +
                                         std::to_string(joints) + " joints");
+                        prim.joints[v][c] = 0;
+                    }
             }
         }
         return true;

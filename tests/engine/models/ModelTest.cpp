@@ -149,6 +149,16 @@ TEST(ModelPose, SamplesJointsAtKnownTimes) {
     }
 }
 
+TEST(ModelReader, AnUnweightedJointPastTheSkinBecomesTheFirstJoint) {
+    Arm arm;
+    // The second vertex names joint 7 with no weight: legal, but never a palette index.
+    arm.b.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = arm.b.ushorts({1, 0, 0, 0, 1, 7, 0, 0, 1, 0, 0, 0}, "VEC4");
+    std::string error;
+    auto model = arm.load(error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->meshes()[0].primitives[0].joints[1], glm::u16vec4(1, 0, 0, 0));
+}
+
 TEST(ModelPose, SkinsVerticesThroughThePalette) {
     auto model = loadArm();
     ASSERT_TRUE(model);
