@@ -64,6 +64,7 @@ void ModelRenderer::setModel(const ModelAsset& asset) {
 
 std::shared_ptr<const Material> ModelRenderer::materialFor(int modelMaterial) {
     bind();
+    if (m_override) return m_override;
     if (modelMaterial < 0 || std::size_t(modelMaterial) >= m_materials.size()) return scene3d(world()).defaultMaterial();
     return m_materials[std::size_t(modelMaterial)];
 }

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -74,6 +75,9 @@ public:
     // The engine material a model material is drawn with (its slot override, or the
     // material made from the model's own colours and texture).
     std::shared_ptr<const Material> materialFor(int modelMaterial);
+    // Draws every part of the model with `material` instead until cleared (null):
+    // a silhouette or highlight, and what tests paint a model with to find its pixels.
+    void setMaterialOverride(std::shared_ptr<const Material> material) { m_override = std::move(material); }
 
 private:
     void bind();
@@ -81,6 +85,7 @@ private:
     std::shared_ptr<const Model> m_model;
     bool m_bound = false;
     std::vector<std::shared_ptr<const Material>> m_materials;  // per model material
+    std::shared_ptr<const Material> m_override;
     ModelPose m_pose;
     std::uint64_t m_poseFrame = ~std::uint64_t(0);
     bool m_playsClips = false;

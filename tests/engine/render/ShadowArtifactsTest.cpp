@@ -19,6 +19,7 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ModelRenderer.h"
 #include "engine/scene3d/PrimitiveMesh.h"
 #include "engine/ui/UiTestWorld.h"
 
@@ -219,8 +220,9 @@ TEST_P(PlayerModelLook, TheModelInUseShowsAloneOverItsWholeOutline) {
     auto* animation = s.w.world.findByPath("Player")->getComponent<game::PlayerAnimationC>();
     ASSERT_TRUE(animation && animation->mainModel);
     engine::Object& model = *animation->mainModel;
-    auto& renderer = *model.getComponent<engine::MeshRenderer>();
-    renderer.setSharedMaterial(material({1, 0, 1, 1}, engine::MaterialShading::Unlit));
+    auto* renderer = model.getComponent<engine::ModelRenderer>();
+    ASSERT_TRUE(renderer && renderer->model()) << "the player's look is a model";
+    renderer->setMaterialOverride(material({1, 0, 1, 1}, engine::MaterialShading::Unlit));
     const Pixels with = s.draw(true);
     model.setActive(false);
     const Pixels without = s.draw(true);
