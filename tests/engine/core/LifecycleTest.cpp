@@ -98,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(
                           journal().push_back("--quit");
                       },
                       {"--parent", "P:create", "P:enable", "C:create", "C:enable"}},
+        LifecycleCase{"ATreeEntersParentFirstAndLeavesParentFirst",
+                      // P has children A (with its child A1) and B, in that order.
+                      [](World& w) {
+                          Object& p = makeDetached(w, "P", false);
+                          Object& a = makeDetached(w, "A", true);
+                          Object& a1 = makeDetached(w, "A1", true);
+                          Object& b = makeDetached(w, "B", true);
+                          w.attach(p, nullptr);
+                          w.attach(a, &p);
+                          w.attach(a1, &a);
+                          w.attach(b, &p);
+                          journal().push_back("--activate");
+                          p.setActive(true);
+                          w.step(0.001f);
+                          journal().push_back("--deactivate");
+                          p.setActive(false);
+                          journal().push_back("--reactivate");
+                          p.setActive(true);
+                          journal().push_back("--destroy");
+                          w.destroy(p);
+                          w.step(0.001f);
+                          journal().push_back("--quit");
+                      },
+                      {"--activate", "P:create", "P:enable", "A:create", "A:enable", "A1:create", "A1:enable",
+                       "B:create", "B:enable", "P:start", "A:start", "A1:start", "B:start", "P:update", "A:update",
+                       "A1:update", "B:update", "P:late", "A:late", "A1:late", "B:late", "--deactivate", "P:disable",
+                       "A:disable", "A1:disable", "B:disable", "--reactivate", "P:enable", "A:enable", "A1:enable",
+                       "B:enable", "--destroy", "P:update", "A:update", "A1:update", "B:update", "P:late", "A:late",
+                       "A1:late", "B:late", "P:disable", "A:disable", "A1:disable", "B:disable", "P:destroy",
+                       "A:destroy", "A1:destroy", "B:destroy"}},
         LifecycleCase{"DestroyedMidFrameFinishesTheFrameThenGoes",
                       [](World& w) {
                           Object& a = makeDetached(w, "A", true);
