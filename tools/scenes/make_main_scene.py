@@ -839,7 +839,9 @@ def main_scene(level_roots):
           "POlice_car_m": "material:cars/police_body", "POlice_T": "texture:cars/police_livery",
           "Offduty_T": "texture:cars/offduty_livery", "totalscoresuccess": "@totalscore:Text",
           "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel",
-          "FootPrints_prefab": "template:player/footprints"}
+          "FootPrints_prefab": "template:player/footprints",
+          # The oven door a kitchen task opens (the roast of family level 10 keeps its oven in its own tree).
+          "Oven": "@f10_oven_door"}
     objects = [
         {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
         # The town's sound: traffic and birds by day, crickets at night (a night level swaps them).
