@@ -899,10 +899,10 @@ def main_scene(level_roots):
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
         # Home's kitchen oven (flag "open" swings its door): a prop the level controller opens for a kitchen task.
+        # It has no solid body, so nobody walking through the kitchen is held up by it.
         {"id": "oven", "name": "KitchenOven", "transform": {"position": [-66.2, 0.45, -63]},
          "children": [{"name": "Body", "transform": {"scale": [0.9, 0.9, 0.8]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_brick"},
-                                      {"type": "BoxCollider", "Size": [1, 1, 1]}]},
+                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_brick"}]},
                       {"id": "ovendoor", "name": "Door", "transform": {"position": [0, 0, 0.42], "scale": [0.8, 0.7, 0.05]},
                        "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"},
                                       {"type": "Animator", "Controller": "animator:appliance"}]}]},
