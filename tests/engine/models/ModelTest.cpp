@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -274,4 +276,20 @@ TEST(ModelReader, RefusesBrokenFilesWithTheFileAndThePlace) {
         EXPECT_EQ(error.rfind("arm.glb: ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// The model reader's fuzz seed is a file the reader takes whole, so the fuzzer starts inside the skin and clip
+// code rather than at the header checks (tools/models/make_fuzz_seed.py writes it).
+TEST(ModelReader, TheFuzzSeedReachesTheSkinAndBothKindsOfKey) {
+    std::string error;
+    auto model = engine::Model::readFile(std::filesystem::path(VELMORRA_SOURCE_ROOT) /
+                                             "fuzz/corpus/model_reader/skinned_triangle.glb",
+                                         "seed", error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->skins().size(), 1u);
+    EXPECT_EQ(model->skins()[0].joints.size(), 2u);
+    ASSERT_EQ(model->clips().size(), 1u);
+    EXPECT_EQ(model->clips()[0].name, "wave");
+    EXPECT_FLOAT_EQ(model->clips()[0].duration, 1.0f);
+    ASSERT_EQ(model->clips()[0].channels.size(), 2u);
 }
