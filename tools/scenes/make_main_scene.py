@@ -816,6 +816,8 @@ def main_scene(level_roots):
     models = [player_model(i) for i in range(4)]
     gm = {"type": "GameManager",
           "police_toplights": "@toplights",
+          # The bedroom wardrobe, whose doors a dressing task swings open.
+          "Almmari": "@wardrobe",
           "Levels_PoliceMode": ["@p%02d" % i for i in range(15)],
           "Levels_FamilyMode": ["@f%02d" % i for i in range(15)],
           "SpawnPosition_police": ["@sp%02d" % i for i in range(15)],
@@ -849,6 +851,10 @@ def main_scene(level_roots):
          "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_town", "Loop": True, "Volume": 0.35}]},
         {"id": "ambiencenight", "name": "AmbienceNight", "active": False,
          "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_night", "Loop": True, "Volume": 0.35}]},
+        # Home's bedroom wardrobe: the level controller enables its animator when she takes her clothes.
+        {"id": "wardrobe", "name": "BedroomWardrobe", "transform": {"position": [-54, 1.1, -59], "scale": [1.6, 2.2, 0.7]},
+         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:family/wood"},
+                        {"type": "Animator", "Controller": "animator:appliance", "enabled": False}]},
         {"id": "level", "name": "GameManager", "tag": "GameController",
          "components": [{"type": "AudioSource", "PlayOnEnable": False}, gm,
                         {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
