@@ -4,9 +4,14 @@
 #include <iostream>
 #include <memory>
 
+#include "app/BugReport.h"
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/RunSetup.h"
+#include "app/ScriptFrameTime.h"
+#include "app/ScriptHeader.h"
+#include "app/SessionRecorder.h"
+#include "app/Version.h"
 #include "app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -25,13 +30,19 @@ int runHeadless(const Options& options) {
     std::optional<Script> script;
     if (!loadScript(options, script)) return kExitLoadFailed;
 
+    std::optional<SessionRecorder> recorder;
+    if (options.record) recorder.emplace(options, *dataDir);
+
     int status = kExitOk;
     {
         engine::World world;
-        if (!prepareWorld(world, options, *dataDir)) return kExitLoadFailed;
+        const auto storeOpened = [&recorder](const engine::SettingsStore& store) {
+            if (recorder) recorder->start(store);
+        };
+        if (!prepareWorld(world, options, *dataDir, storeOpened)) return kExitLoadFailed;
 
         std::optional<Harness> harness;
-        if (script) harness.emplace(world, logs.capture(), std::move(*script));
+        if (script) harness.emplace(world, logs.capture(), std::move(*script), recorder ? &*recorder : nullptr);
 
         std::uint64_t frames = 0;
         while (!world.quitRequested()) {
@@ -41,9 +52,13 @@ int runHeadless(const Options& options) {
             }
             if (options.frames && frames >= *options.frames) break;
             if (options.seconds && world.time().unscaledTime() + 1e-9 >= *options.seconds) break;
-            world.step(options.frameTime);
+            const double frameTime = scriptFrameTime(world).value_or(options.frameTime);
+            if (recorder) recorder->beforeFrame(world, frameTime);
+            world.step(frameTime);
+            if (recorder) recorder->afterFrame();
             ++frames;
         }
+        if (recorder) recorder->finish();
         if (harness && !harness->finished()) {
             std::fprintf(stderr, "velmorra: the run stopped before the script ended\n");
             status = kExitExpectationFailed;
@@ -58,15 +73,28 @@ int runHeadless(const Options& options) {
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
-    const ParsedCommandLine parsed = parseCommandLine(args);
+    ParsedCommandLine parsed = parseCommandLine(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "velmorra: %s\n", parsed.error.c_str());
         return kExitBadCommandLine;
     }
-    const Options& options = parsed.options;
+    Options& options = parsed.options;
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
         return kExitOk;
+    }
+    if (options.version) {
+        std::printf("velmorra %s\n", std::string(kVersion).c_str());
+        return kExitOk;
+    }
+    if (options.report) return writeBugReport(options);
+    // A recorded session brings its start with it: the scene or level, the frame time, the store.
+    if (options.script) {
+        if (const std::string problem = applyScriptHeader(readScriptHeaderFile(*options.script), options);
+            !problem.empty()) {
+            std::fprintf(stderr, "velmorra: %s: %s\n", printable(options.script->string()).c_str(), problem.c_str());
+            return kExitLoadFailed;
+        }
     }
     if (options.check) {
         std::vector<std::string> paths;

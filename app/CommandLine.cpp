@@ -17,11 +17,13 @@ std::string usageText() {
     return R"(Usage: velmorra [options]
        velmorra check [PATH ...]
        velmorra types
+       velmorra report DIR [--data-dir DIR]
 
 Plays Velmorra in a window from the boot scene, or runs it headless.
 
 Options:
   --help                 show this text
+  --version              print the game's version
   --headless             run without a window (needs --seconds, --frames or --script)
   --scene NAME           start in scene NAME instead of "splash"
   --mode M --level K     play level K (0-14) of mode M (0 police, 1 family): stores both
@@ -29,7 +31,11 @@ Options:
   --seconds S            stop after S seconds of frame time
   --frames N             stop after N frames
   --frame-time S         the fixed frame time of a headless run, 0.0001 to 1 (default 1/60)
-  --script FILE          run a harness script of timed input and checks
+  --script FILE          run a harness script of timed input and checks; a recording
+                         brings its own start (scene, level, frame time, settings)
+  --record FILE          write the player's input as a harness script that replays the
+                         session with --headless --script FILE (also kept as
+                         DATA_DIR/last-session.vms for bug reports)
   --settings FILE        the settings store file (default DATA_DIR/settings.json)
   --data-dir DIR         the data directory (default $XDG_DATA_HOME/velmorra)
   --asset-root DIR       search DIR before the shipped assets (may repeat)
@@ -48,6 +54,9 @@ Options:
 check [PATH ...]         validate every scene and template under the shipped assets,
                          or under each PATH (an asset folder or a single file)
 types                    list every component a scene may use, with its fields and methods
+report DIR               write a bug report into DIR: a tar archive of the last recorded
+                         session, the log, the settings store and the version, taken
+                         from the data directory only
 
 Exit status: 0 ran and every expectation held; 1 an expectation failed;
 2 bad command line; 3 a file could not be loaded.
@@ -109,6 +118,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         o.types = true;
         return result;
     }
+    if (!args.empty() && args[0] == "report") {
+        o.report = true;
+        for (i = 1; i < args.size(); ++i) {
+            if (args[i] == "--help") o.help = true;
+            else if (args[i] == "--data-dir") {
+                if (i + 1 >= args.size()) return fail("report: --data-dir needs a directory");
+                o.dataDir = fs::path(args[++i]);
+            } else if (args[i].rfind("--", 0) == 0) return fail("report: unknown option " + args[i]);
+            else if (!o.reportDir.empty()) return fail("report: one folder only, found " + args[i]);
+            else o.reportDir = fs::path(args[i]);
+        }
+        if (o.reportDir.empty() && !o.help) return fail("report needs the folder to write the bug report into");
+        return result;
+    }
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -118,6 +141,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         };
         std::string v;
         if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--print-settings") o.printSettings = true;
         else if (a == "--print-log") o.printLog = true;
@@ -156,9 +180,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || !parseDouble(v, s) || s < kMinFrameTime || s > kMaxFrameTime)
                 return fail("--frame-time needs seconds from 0.0001 to 1");
             o.frameTime = s;
+            o.frameTimeGiven = true;
         } else if (a == "--script") {
             if (!value(v)) return fail("--script needs a file");
             o.script = fs::path(v);
+        } else if (a == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file");
+            o.record = fs::path(v);
         } else if (a == "--settings") {
             if (!value(v)) return fail("--settings needs a file");
             o.settingsFile = fs::path(v);
@@ -213,7 +241,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (o.afterGiven && !o.screenshot) return fail("--after goes with --screenshot");
     if (o.headless && (o.screenshot || o.frameStats || o.fullscreen))
         return fail("--screenshot, --frame-stats and --fullscreen need the window: leave out --headless");
-    if (o.headless && !o.seconds && !o.frames && !o.script && !o.help)
+    if (o.headless && !o.seconds && !o.frames && !o.script && !o.help && !o.version)
         return fail("--headless needs --seconds, --frames or --script to know when to stop");
     return result;
 }

@@ -22,16 +22,22 @@ struct SettingOverride {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool check = false;
     bool types = false;  // `velmorra types`: list the registered components
     std::vector<std::filesystem::path> checkPaths;  // empty: the shipped assets
+    // `velmorra report DIR`: writes a bug-report archive into DIR.
+    bool report = false;
+    std::filesystem::path reportDir;
     std::string scene = "splash";
     bool sceneGiven = false;
     std::optional<double> seconds;
     std::optional<std::uint64_t> frames;
     double frameTime = 1.0 / 60.0;
+    bool frameTimeGiven = false;
     std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> record;  // the player's input written as a harness script
     std::optional<std::filesystem::path> settingsFile;
     std::optional<std::filesystem::path> dataDir;
     std::vector<std::filesystem::path> assetRoots;  // searched before the shipped assets

@@ -401,6 +401,7 @@ std::optional<Script> Script::load(const std::filesystem::path& path, std::strin
 std::optional<Script> Script::parse(const std::string& text, const std::string& fileName, std::string& error) {
     Script script;
     script.m_fileName = fileName;
+    script.m_text = text;
     std::istringstream in(text);
     std::string raw;
     int number = 0;
@@ -421,9 +422,11 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
     return script;
 }
 
-Harness::Harness(engine::World& world, const engine::CaptureLogSink& log, Script script)
+Harness::Harness(engine::World& world, const engine::CaptureLogSink& log, Script script,
+                 engine::InputObserver* observer)
     : m_world(world), m_log(log), m_script(std::move(script)), m_input(std::make_shared<engine::ScriptedInput>()) {
-    m_world.addInputSource(m_input);
+    if (observer) m_world.addInputSource(std::make_shared<engine::ObservedInputSource>(m_input, *observer));
+    else m_world.addInputSource(m_input);
 }
 
 void Harness::advance() {

@@ -121,15 +121,20 @@ public:
     static std::optional<Script> parse(const std::string& text, const std::string& fileName, std::string& error);
     const std::vector<ScriptLine>& lines() const { return m_lines; }
     const std::string& fileName() const { return m_fileName; }
+    // The whole text as read, for the header lines (app/ScriptHeader.h).
+    const std::string& text() const { return m_text; }
 
 private:
     std::vector<ScriptLine> m_lines;
     std::string m_fileName;
+    std::string m_text;
 };
 
 class Harness {
 public:
-    Harness(engine::World& world, const engine::CaptureLogSink& log, Script script);
+    // With an observer (a session recorder), the script's input is told to it as it enters the engine.
+    Harness(engine::World& world, const engine::CaptureLogSink& log, Script script,
+            engine::InputObserver* observer = nullptr);
 
     // Runs commands up to the next one that needs frames to pass; call before each frame.
     void advance();

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/ScriptHeader.h"
 #include "app/Services.h"
 #include "engine/assets/DataAsset.h"
 #include "engine/core/Log.h"
@@ -65,14 +66,21 @@ bool loadScript(const Options& options, std::optional<Script>& script) {
         return false;
     }
     script = Script::load(*options.script, error);
-    if (!script) std::fprintf(stderr, "velmorra: %s\n", error.c_str());
-    return script.has_value();
+    if (!script) {
+        std::fprintf(stderr, "velmorra: %s\n", error.c_str());
+        return false;
+    }
+    if (const std::string notice = versionNotice(readScriptHeader(script->text()), script->fileName()); !notice.empty())
+        engine::Log::warning(notice);
+    return true;
 }
 
-bool prepareWorld(engine::World& world, const Options& options, const fs::path& dataDir) {
+bool prepareWorld(engine::World& world, const Options& options, const fs::path& dataDir,
+                  const std::function<void(const engine::SettingsStore&)>& storeOpened) {
     for (auto it = options.assetRoots.rbegin(); it != options.assetRoots.rend(); ++it) world.assets().addRootFront(*it);
     for (const auto& root : world.assets().roots()) engine::Log::debug("assets: " + root.string());
     world.setSettings(std::make_unique<engine::SettingsStore>(resolveSettingsFile(options, dataDir)));
+    if (storeOpened) storeOpened(world.settings());
     installServices(world, options, dataDir);
     for (const auto& s : options.settings) {
         if (std::holds_alternative<int>(s.value)) world.settings().setInt(s.key, std::get<int>(s.value));

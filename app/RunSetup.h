@@ -4,6 +4,7 @@
 // asset roots, settings store, services, --set values and start scene.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+class SettingsStore;
 class World;
 }
 
@@ -37,11 +39,14 @@ private:
 std::optional<std::filesystem::path> openDataDir(const Options& options);
 
 // Reads the script before anything runs, so a bad script costs nothing. False (after a printed error) when it is bad.
+// A script recorded with another version of the game is read, with a warning saying so.
 bool loadScript(const Options& options, std::optional<Script>& script);
 
 // Asset roots, settings store, services, --set values, the --mode/--level keys and the start scene.
-// False (after a printed error) when the start scene cannot be loaded.
-bool prepareWorld(engine::World& world, const Options& options, const std::filesystem::path& dataDir);
+// False (after a printed error) when the start scene cannot be loaded. `storeOpened` sees the
+// store as the run found it, before the --set values.
+bool prepareWorld(engine::World& world, const Options& options, const std::filesystem::path& dataDir,
+                  const std::function<void(const engine::SettingsStore&)>& storeOpened = {});
 
 // The end of a run's world: the store saved now, and printed when --print-settings asks.
 void finishWorld(engine::World& world, const Options& options);

@@ -12,7 +12,9 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Harness.h"
+#include "app/ScriptFrameTime.h"
 #include "app/Services.h"
+#include "app/SessionRecorder.h"
 #include "app/WindowScreenshots.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -81,10 +83,16 @@ int runWindow(const Options& options) {
         return noDisplay(why.c_str());
     }
 
+    std::optional<SessionRecorder> recorder;
+    if (options.record) recorder.emplace(options, dataDir);
+
     int status = kExitOk;
     {
         engine::World world;
-        if (!prepareWorld(world, options, dataDir)) return kExitLoadFailed;
+        const auto storeOpened = [&recorder](const engine::SettingsStore& store) {
+            if (recorder) recorder->start(store);
+        };
+        if (!prepareWorld(world, options, dataDir, storeOpened)) return kExitLoadFailed;
 
         std::string audioError;
         if (auto mixer = engine::platform::SdlMixerAudioBackend::open(audioError)) {
@@ -113,7 +121,8 @@ int runWindow(const Options& options) {
         renderer.setNoticeSource([notices] { return notices->currentNotice(); });
 
         auto input = std::make_shared<engine::platform::SdlInputSource>();
-        world.addInputSource(input);
+        if (recorder) world.addInputSource(std::make_shared<engine::ObservedInputSource>(input, *recorder));
+        else world.addInputSource(input);
         auto updateSize = [&] {
             const glm::ivec2 drawable = window->drawableSize();
             input->setScreen(window->sizeInPoints(), drawable);
@@ -153,7 +162,7 @@ int runWindow(const Options& options) {
         };
 
         std::optional<Harness> harness;
-        if (script) harness.emplace(world, logs.capture(), std::move(*script));
+        if (script) harness.emplace(world, logs.capture(), std::move(*script), recorder ? &*recorder : nullptr);
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -179,7 +188,12 @@ int runWindow(const Options& options) {
                 renderer.frameStats().add(wall);
                 if (options.frameStats && frames > kWarmUpFrames) measured.push_back(wall);
             }
-            world.step(std::min(wall, double(world.time().maximumDeltaTime())));
+            // A script's frame-time (a recorded session) steps by the recorded times, not the wall clock.
+            const double step =
+                scriptFrameTime(world).value_or(std::min(wall, double(world.time().maximumDeltaTime())));
+            if (recorder) recorder->beforeFrame(world, step);
+            world.step(step);
+            if (recorder) recorder->afterFrame();
             window->swap();
             ++frames;
             if (screenshotTaken) break;
@@ -193,6 +207,7 @@ int runWindow(const Options& options) {
             status = kExitExpectationFailed;
         }
         if (harness && harness->failures() > 0) status = kExitExpectationFailed;
+        if (recorder) recorder->finish();
         finishWorld(world, options);
     }
     logs.printIfAsked(options);

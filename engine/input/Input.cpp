@@ -48,6 +48,7 @@ std::vector<std::string> Input::keysHeld() const {
 }
 
 void Input::setAxis(std::string_view name, float value) {
+    if (m_observer) m_observer->onAxis(name, std::clamp(value, -1.0f, 1.0f));
     if (name.starts_with("Pad") && std::abs(value) > 0.5f) m_device = InputDevice::Controller;
     auto it = m_axes.find(name);
     if (it == m_axes.end()) m_axes.emplace(std::string(name), std::clamp(value, -1.0f, 1.0f));
@@ -63,8 +64,12 @@ void Input::press(ButtonMap& map, std::string_view name, bool held, std::uint64_
     s.held = held;
 }
 
-void Input::setButton(std::string_view name, bool held) { press(m_buttons, name, held, m_frame); }
+void Input::setButton(std::string_view name, bool held) {
+    if (m_observer) m_observer->onButton(name, held);
+    press(m_buttons, name, held, m_frame);
+}
 void Input::setKey(std::string_view name, bool held) {
+    if (m_observer) m_observer->onKey(name, held);
     if (held) {
         // "Back" is Escape as well as a controller's back button: it tells nothing about the device.
         if (name.starts_with("Pad")) m_device = InputDevice::Controller;
@@ -73,13 +78,20 @@ void Input::setKey(std::string_view name, bool held) {
     press(m_keys, name, held, m_frame);
 }
 
+void Input::setPointer(glm::vec2 position) {
+    if (m_observer) m_observer->onPointer(position);
+    m_pointer = position;
+}
+
 void Input::beginTouch(int id, glm::vec2 position) {
+    if (m_observer) m_observer->onTouch(TouchPhase::Began, id, position);
     m_device = id == 0 ? InputDevice::KeyboardMouse : InputDevice::Touch;
     m_touches.push_back({id, position, {0, 0}, TouchPhase::Began});
     m_pointer = position;
 }
 
 void Input::moveTouch(int id, glm::vec2 position) {
+    if (m_observer) m_observer->onTouch(TouchPhase::Moved, id, position);
     for (auto& t : m_touches) {
         if (t.id == id) {
             t.deltaPosition = position - t.position;
@@ -91,6 +103,7 @@ void Input::moveTouch(int id, glm::vec2 position) {
 }
 
 void Input::endTouch(int id, glm::vec2 position, bool cancelled) {
+    if (m_observer) m_observer->onTouch(cancelled ? TouchPhase::Cancelled : TouchPhase::Ended, id, position);
     for (auto& t : m_touches) {
         if (t.id == id) {
             t.deltaPosition = position - t.position;
@@ -115,6 +128,12 @@ void Input::beginFrame(std::uint64_t frame) {
     }
 }
 
+void ObservedInputSource::poll(Input& input) {
+    input.setObserver(&m_observer);
+    m_source->poll(input);
+    input.setObserver(nullptr);
+}
+
 void ScriptedInput::setAxis(std::string name, float value) {
     m_queued.push_back([name = std::move(name), value](Input& in) { in.setAxis(name, value); });
 }
@@ -130,8 +149,11 @@ void ScriptedInput::beginTouch(int id, glm::vec2 position) {
 void ScriptedInput::moveTouch(int id, glm::vec2 position) {
     m_queued.push_back([=](Input& in) { in.moveTouch(id, position); });
 }
-void ScriptedInput::endTouch(int id, glm::vec2 position) {
-    m_queued.push_back([=](Input& in) { in.endTouch(id, position); });
+void ScriptedInput::endTouch(int id, glm::vec2 position, bool cancelled) {
+    m_queued.push_back([=](Input& in) { in.endTouch(id, position, cancelled); });
+}
+void ScriptedInput::setPointer(glm::vec2 position) {
+    m_queued.push_back([=](Input& in) { in.setPointer(position); });
 }
 
 void ScriptedInput::poll(Input& input) {

@@ -28,6 +28,20 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// Hears every write one input source makes, in order, while it writes: a
+// session recorder listens here to the devices and the harness, and not to
+// input the game derives from them (the touch controls' relay).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void onAxis(std::string_view name, float value) = 0;
+    virtual void onButton(std::string_view name, bool held) = 0;
+    virtual void onKey(std::string_view name, bool held) = 0;
+    virtual void onPointer(glm::vec2 position) = 0;
+    // Began, Moved, Ended or Cancelled.
+    virtual void onTouch(TouchPhase phase, int id, glm::vec2 position) = 0;
+};
+
 class Input {
 public:
     // Reading.
@@ -51,13 +65,16 @@ public:
     void setAxis(std::string_view name, float value);
     void setButton(std::string_view name, bool held);
     void setKey(std::string_view name, bool held);
-    void setPointer(glm::vec2 position) { m_pointer = position; }
+    void setPointer(glm::vec2 position);
     void beginTouch(int id, glm::vec2 position);
     void moveTouch(int id, glm::vec2 position);
     void endTouch(int id, glm::vec2 position, bool cancelled = false);
 
     // Called by the world at the input step: starts frame `frame`, drops ended touches.
     void beginFrame(std::uint64_t frame);
+
+    // The observer told of the writes that follow; nullptr for none.
+    void setObserver(InputObserver* observer) { m_observer = observer; }
 
 private:
     struct ButtonState {
@@ -80,6 +97,7 @@ private:
     glm::vec2 m_pointer{0.0f};
     std::uint64_t m_frame = 0;
     InputDevice m_device = InputDevice::KeyboardMouse;
+    InputObserver* m_observer = nullptr;
 };
 
 // A source of input polled once per frame (the window, the script harness).
@@ -87,6 +105,18 @@ class InputSource {
 public:
     virtual ~InputSource() = default;
     virtual void poll(Input& input) = 0;
+};
+
+// Another source, polled with an observer listening to what it writes.
+class ObservedInputSource final : public InputSource {
+public:
+    ObservedInputSource(std::shared_ptr<InputSource> source, InputObserver& observer)
+        : m_source(std::move(source)), m_observer(observer) {}
+    void poll(Input& input) override;
+
+private:
+    std::shared_ptr<InputSource> m_source;
+    InputObserver& m_observer;
 };
 
 // Input queued by code and applied at the next input step: the harness and tests use it.
@@ -97,7 +127,8 @@ public:
     void setKey(std::string name, bool held);
     void beginTouch(int id, glm::vec2 position);
     void moveTouch(int id, glm::vec2 position);
-    void endTouch(int id, glm::vec2 position);
+    void endTouch(int id, glm::vec2 position, bool cancelled = false);
+    void setPointer(glm::vec2 position);
     void poll(Input& input) override;
 
 private:
