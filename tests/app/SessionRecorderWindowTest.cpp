@@ -1,0 +1,160 @@
+// A window session's input, recorded where the window's SDL events enter the
+// engine's input, replays through the harness to the same input state on
+// every frame, at the same uneven frame times a wall clock gives.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/Harness.h"
+#include "app/ScriptFrameTime.h"
+#include "app/SessionRecorder.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/settings/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SDL_Event mouseButton(bool down, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(bool down, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+SDL_Event padAxis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event focusLost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    return e;
+}
+
+// Everything a component could read from the input, and the clock.
+std::string inputState(engine::World& world) {
+    const engine::Input& in = world.input();
+    std::ostringstream s;
+    s.precision(17);
+    s << "frame " << world.time().frameCount() << " t " << world.time().unscaledTime() << " pointer "
+      << in.pointerPosition().x << "," << in.pointerPosition().y;
+    for (const auto& t : in.touches())
+        s << " touch " << t.id << " " << int(t.phase) << " " << t.position.x << "," << t.position.y << " d "
+          << t.deltaPosition.x << "," << t.deltaPosition.y;
+    for (const char* name : {"W", "Space", "MouseLeft", "MouseRight", "Back"})
+        s << " " << name << (in.key(name) ? "+" : "-") << (in.keyDown(name) ? "v" : "") << (in.keyUp(name) ? "^" : "");
+    for (const char* axis : {"PadLeftX", "PadLeftY", "LookX", "LookY"}) s << " " << axis << " " << in.axis(axis);
+    s << " device " << int(in.lastDevice());
+    return s.str();
+}
+
+TEST(SessionRecorderWindow, SdlInputRecordedReplaysToTheSameInputOnEveryFrame) {
+    const fs::path dir = fs::temp_directory_path() / "velmorra_recorder_window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    app::Options options;
+    options.record = dir / "window.vms";
+
+    // Frame -> the events that arrive before it, and its wall-clock time.
+    std::map<int, std::vector<SDL_Event>> events = {
+        {2, {mouseMotion(300, 200, 0, 0)}},
+        {3, {mouseButton(true, SDL_BUTTON_LEFT, 320, 180), key(true, SDLK_w)}},
+        {4, {mouseMotion(330, 170, 10, -10), mouseMotion(340, 160, 10, -10)}},
+        {5, {mouseButton(false, SDL_BUTTON_LEFT, 340, 160), padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16000)}},
+        {7, {mouseButton(true, SDL_BUTTON_RIGHT, 340, 160), mouseMotion(350, 160, 10, 0)}},
+        {8, {mouseButton(false, SDL_BUTTON_RIGHT, 350, 160), finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f)}},
+        {9, {finger(SDL_FINGERMOTION, 77, 0.3f, 0.5f), key(true, SDLK_SPACE), key(false, SDLK_SPACE)}},
+        {11, {finger(SDL_FINGERDOWN, 78, 0.75f, 0.5f), padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768)}},
+        {12, {focusLost()}},
+        {14, {key(true, SDLK_ESCAPE)}},
+        {15, {key(false, SDLK_ESCAPE)}},
+    };
+    const double wall[] = {1.0 / 60, 0.0171, 0.0163, 0.05, 0.0166, 0.0166, 0.021, 0.0142, 0.1,
+                           0.0166, 0.0166, 0.0333, 0.0166, 0.017, 0.016, 0.0166, 0.0166, 0.02};
+    const int frames = int(std::size(wall));
+
+    std::vector<std::string> recorded;
+    {
+        engine::World world;
+        auto source = std::make_shared<engine::platform::SdlInputSource>();
+        source->setScreen({640, 360}, {1280, 720});
+        app::SessionRecorder recorder(options, dir / "data");
+        recorder.start(world.settings());
+        world.addInputSource(std::make_shared<engine::ObservedInputSource>(source, recorder));
+        for (int f = 0; f < frames; ++f) {
+            for (const SDL_Event& e : events[f]) source->handle(e);
+            recorder.beforeFrame(world, wall[f]);
+            world.step(wall[f]);
+            recorder.afterFrame();
+            recorded.push_back(inputState(world));
+        }
+        recorder.finish();
+    }
+
+    std::string error;
+    auto script = app::Script::load(dir / "window.vms", error);
+    ASSERT_TRUE(script) << error;
+    std::vector<std::string> replayed;
+    {
+        auto log = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(log);
+        engine::World world;
+        app::Harness harness(world, *log, std::move(*script));
+        while (true) {
+            harness.advance();
+            if (harness.finished()) break;
+            world.step(app::scriptFrameTime(world).value_or(1.0 / 60));
+            replayed.push_back(inputState(world));
+        }
+        EXPECT_EQ(harness.failures(), 0);
+    }
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) EXPECT_EQ(replayed[i], recorded[i]) << "frame " << i + 1;
+}
+
+}  // namespace
