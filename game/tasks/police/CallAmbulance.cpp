@@ -39,7 +39,12 @@ void CallAmbulance::Dialogue_Ok() {
     invoke("OnNext", kNextMarkerAfter);
 }
 
-void CallAmbulance::OnNext() { NextParticle->setActive(true); }
+void CallAmbulance::OnNext() {
+    NextParticle->setActive(true);
+    // The call hid the stick; the next marker is somewhere she has to walk or drive to, so the
+    // controls come back with it (left hidden, she could never leave the spot).
+    GameManager::Instance->ShowGameGUI();
+}
 
 }  // namespace game
 
