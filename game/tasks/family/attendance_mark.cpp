@@ -61,6 +61,12 @@ void attendance_mark::Done() {
     m_done = true;
     setScanSound(false);
     object().setActive(false);
+    // Signing in before something else at the school (the award in the hall): the level goes on.
+    if (NextCheckPoint) {
+        Profile->setActive(false);
+        NextCheckPoint->setActive(true);
+        return;
+    }
     completeLevel(*this);
 }
 
@@ -73,6 +79,7 @@ VELMORRA_REGISTER(attendance_mark) {
     VELMORRA_FIELD(masking);
     VELMORRA_FIELD(scanning_image);
     VELMORRA_FIELD(scan_btn);
+    VELMORRA_FIELD(NextCheckPoint);
     VELMORRA_METHOD(onpointer_down);
     VELMORRA_METHOD(onpointer_up);
     VELMORRA_METHOD(Done);

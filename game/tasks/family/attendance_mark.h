@@ -1,7 +1,8 @@
 #pragma once
 // The attendance scanner: holding the scan button fills the scan (5 s from
 // empty), letting go drains it (2 s from full); a full scan shows the
-// profile, whose done button ends the level.
+// profile, whose done button ends the level, or, in a level that goes on
+// after signing in, closes the profile and lights the next marker.
 
 #include "engine/core/Component.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,8 @@ public:
     engine::ObjectRef masking;
     engine::Ref<engine::Image> scanning_image;
     engine::Ref<engine::Button> scan_btn;
+    // Unset: the done button ends the level. Set: it lights this marker instead.
+    engine::ObjectRef NextCheckPoint;
 
     void onUpdate() override;
 
