@@ -1,0 +1,442 @@
+"""The town's buildings, rooms and fixtures: one table that the Blender script
+(tools/models/town.py) builds the models from, the scene generator
+(make_main_scene.py) places the models and their wall colliders from, and
+docs/town.md lists for the levels (python3 tools/scenes/town_layout.py prints
+its tables).
+
+World coordinates in metres: x east, z north, y up; every floor is the ground
+(y 0) unless a fixture says otherwise. Walls are axis-aligned segments with
+their doorways cut out; every wall is solid, every doorway at least 2 m wide.
+"""
+import math
+
+WALL_HEIGHT = 2.6
+WALL_THICKNESS = 0.2
+FENCE_HEIGHT = 1.2
+
+
+def wall(axis, at, lo, hi, gaps=(), height=WALL_HEIGHT, thickness=WALL_THICKNESS, kind="wall"):
+    """A wall along x (axis "x", at z = `at`, from x = lo to hi) or along z (axis "z", at x = `at`)."""
+    return {"axis": axis, "at": at, "lo": lo, "hi": hi, "gaps": list(gaps), "height": height,
+            "thickness": thickness, "kind": kind}
+
+
+def room(name, x0, z0, x1, z1, floor="wood"):
+    return {"name": name, "rect": (x0, z0, x1, z1), "floor": floor}
+
+
+def fixture(name, kind, at, yaw=0, size=(1, 1, 1), solid=True, fid=None, y=0.0, note=""):
+    """A fixture standing at `at` (x, z) on floor height `y`, facing `yaw` degrees (0: its front looks
+    north, +z; 90: east, +x). `size` (x, y, z) before turning; `solid` fixtures have a box collider."""
+    return {"name": name, "kind": kind, "at": at, "yaw": yaw, "size": size, "solid": solid, "id": fid, "y": y,
+            "note": note}
+
+
+# --- The buildings ---------------------------------------------------------------
+
+HOME = {
+    "name": "home", "place": "home", "title": "Home", "rect": (-76, -78, -56, -62), "enter": True,
+    "rooms": [room("living room", -70, -70, -56, -62),
+              room("bathroom", -76, -70, -70, -62, "tile"),
+              room("bedroom", -76, -78, -64, -70),
+              room("kitchen", -64, -78, -56, -70, "tile")],
+    "walls": [wall("x", -62, -76, -56, [(-64, -60)]),          # front, the front door
+              wall("x", -78, -76, -56),
+              wall("z", -76, -78, -62),
+              wall("z", -56, -78, -62),
+              wall("z", -70, -70, -62, [(-66.5, -64)]),        # living room | bathroom
+              wall("x", -70, -76, -56, [(-69, -66.5), (-61.5, -59)]),  # bedroom and kitchen doors
+              wall("z", -64, -78, -70)],                       # bedroom | kitchen
+    "doorways": [("front door (garden)", (-62, -62), "4 m, north wall"),
+                 ("bathroom", (-70, -65.25), "2.5 m, from the living room"),
+                 ("bedroom", (-67.75, -70), "2.5 m, from the living room"),
+                 ("kitchen", (-60.25, -70), "2.5 m, from the living room")],
+}
+
+GARDEN = {
+    "name": "garden", "place": "home", "title": "Home garden", "rect": (-78, -62, -54, -54), "enter": False,
+    "rooms": [room("garden", -78, -62, -54, -54, "lawn")], "walls": [],
+    "doorways": [("open to the street", (-62, -54), "the whole north side")],
+}
+
+STATION = {
+    "name": "station", "place": "station", "title": "Police station", "rect": (22, -46, 46, -24), "enter": True,
+    "rooms": [room("lobby", 22, -46, 34, -38, "tile"),
+              room("garage", 34, -46, 46, -38, "concrete"),
+              room("briefing room", 22, -38, 34, -30),
+              room("locker room", 34, -38, 40, -24, "tile"),
+              room("chief's office", 40, -38, 46, -24),
+              room("cell 1", 22, -30, 28, -24, "concrete"),
+              room("cell 2", 28, -30, 34, -24, "concrete")],
+    "walls": [wall("x", -46, 22, 46, [(27, 30)]),               # front, the public door
+              wall("x", -24, 22, 46),
+              wall("z", 22, -46, -24),
+              wall("z", 46, -46, -24, [(-45, -39)]),           # the roller door (StationDoor)
+              wall("x", -38, 22, 46, [(27, 30), (36, 38.5), (42, 44.5)]),
+              wall("z", 34, -46, -24, [(-44, -41.5), (-35, -32.5)]),
+              wall("z", 40, -38, -24),
+              wall("x", -30, 22, 34, [(23.9, 26.1), (29.9, 32.1)]),  # the cells' barred doors
+              wall("z", 28, -30, -24)],
+    "doorways": [("public door", (28.5, -46), "3 m, south wall, from the street"),
+                 ("roller door", (46, -42), "6 m, east wall: StationDoor, not solid"),
+                 ("lobby to garage", (34, -42.75), "2.5 m"),
+                 ("lobby to briefing room", (28.5, -38), "3 m"),
+                 ("garage to locker room", (37.25, -38), "2.5 m"),
+                 ("garage to chief's office", (43.25, -38), "2.5 m"),
+                 ("briefing room to locker room", (34, -33.75), "2.5 m"),
+                 ("cell 1 door", (25, -30), "2.2 m, town_jail_door"),
+                 ("cell 2 door", (31, -30), "2.2 m, town_jail_door_2")],
+}
+
+FUEL_SHOP = {
+    "name": "fuel", "place": "fuel", "title": "Fuel station shop", "rect": (8, 36, 20, 44), "enter": True,
+    "rooms": [room("shop", 8, 36, 20, 44, "tile")],
+    "walls": [wall("x", 36, 8, 20, [(11.5, 14.5)]), wall("x", 44, 8, 20), wall("z", 8, 36, 44), wall("z", 20, 36, 44)],
+    "doorways": [("shop door", (13, 36), "3 m, south wall, facing the pumps")],
+}
+
+CAFE = {
+    "name": "cafe", "place": "main_street", "title": "Internet cafe", "rect": (-20, 16, -6, 26), "enter": True,
+    "rooms": [room("internet cafe", -20, 16, -6, 26)],
+    "walls": [wall("x", 16, -20, -6, [(-13.5, -9.5)]), wall("x", 26, -20, -6), wall("z", -20, 16, 26), wall("z", -6, 16, 26)],
+    "doorways": [("cafe door", (-11.5, 16), "4 m, south wall")],
+}
+
+BANK = {
+    "name": "bank", "place": "main_street", "title": "Bank", "rect": (-20, 30, -6, 44), "enter": True,
+    "rooms": [room("bank hall", -20, 30, -6, 44, "tile")],
+    "walls": [wall("x", 30, -20, -6), wall("x", 44, -20, -6), wall("z", -20, 30, 44), wall("z", -6, 30, 44, [(35.5, 38.5)])],
+    "doorways": [("bank door", (-6, 37), "3 m, east wall, facing the main street")],
+}
+
+SHOPS = {
+    "name": "shops", "place": "main_street", "title": "Main street shops", "rect": (5, -16, 19, -6), "enter": False,
+    "rooms": [], "walls": [], "doorways": [("shop fronts (closed)", (12, -6), "north side, facing the crossing")],
+    "solid": [((5, -16, 19, -6), 4.2)],
+}
+
+MALL = {
+    "name": "mall", "place": "mall", "title": "Mall", "rect": (-42, 22, -24, 46), "enter": True,
+    "rooms": [room("atrium", -42, 26, -28, 42, "tile"),
+              room("shop south west", -42, 22, -35, 26, "tile"), room("shop south east", -35, 22, -28, 26, "tile"),
+              room("shop north west", -42, 42, -35, 46, "tile"), room("shop north east", -35, 42, -28, 46, "tile"),
+              room("service corridor", -28, 22, -24, 46, "concrete")],
+    "walls": [wall("z", -42, 22, 46, [(31, 37)]),             # the main entrance, facing the street
+              wall("z", -24, 22, 46, [(43, 45.5)]),            # the service corridor's back door
+              wall("x", 22, -42, -24), wall("x", 46, -42, -24),
+              wall("x", 26, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),  # shop fronts
+              wall("x", 42, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),
+              wall("z", -35, 22, 26), wall("z", -35, 42, 46),
+              wall("z", -28, 22, 46, [(32.75, 35.25)])],        # atrium | service corridor
+    "doorways": [("main entrance", (-42, 34), "6 m, west wall, facing the street x -50"),
+                 ("shop fronts", (-38.5, 26), "4 m each: (-38.5, 26), (-31.5, 26), (-38.5, 42), (-31.5, 42)"),
+                 ("service door", (-28, 34), "2.5 m, atrium to the service corridor"),
+                 ("back door", (-24, 44.25), "2.5 m, service corridor to outside")],
+}
+
+SCHOOL = {
+    "name": "school", "place": "school", "title": "School", "rect": (-44, 80, -8, 94), "enter": True,
+    "rooms": [room("entrance hall", -30, 80, -20, 94, "tile"),
+              room("classroom", -44, 80, -30, 94),
+              room("school hall", -20, 80, -8, 94)],
+    "walls": [wall("x", 80, -44, -8, [(-28, -23)]),           # the main entrance
+              wall("x", 94, -44, -8), wall("z", -44, 80, 94), wall("z", -8, 80, 94),
+              wall("z", -30, 80, 94, [(85, 87.5)]),
+              wall("z", -20, 80, 94, [(85, 87.5)])],
+    "doorways": [("main entrance", (-25.5, 80), "5 m, south wall, from the playground"),
+                 ("classroom door", (-30, 86.25), "2.5 m, from the entrance hall"),
+                 ("hall door", (-20, 86.25), "2.5 m, from the entrance hall")],
+}
+
+SCHOOL_GROUNDS = {
+    "name": "school_grounds", "place": "school", "title": "School grounds", "rect": (-46, 63, -6, 80), "enter": False,
+    "rooms": [room("drop-off lane", -46, 63, -8, 69, "asphalt"), room("playground", -46, 70.5, -6, 80, "concrete")],
+    "walls": [wall("x", 70.5, -46, -6, [(-37.5, -31.5)], height=FENCE_HEIGHT, thickness=0.12, kind="fence")],
+    "doorways": [("school gate", (-34.5, 70.5), "6 m, in the fence between the lane and the playground")],
+}
+
+WAREHOUSE = {
+    "name": "warehouse", "place": "warehouse", "title": "Old warehouse", "rect": (60, 22, 94, 44), "enter": True,
+    "rooms": [room("dark hall", 60, 22, 94, 44, "dark")],
+    "walls": [wall("x", 22, 60, 94, [(75, 81)], height=5.0), wall("x", 44, 60, 94, height=5.0),
+              wall("z", 60, 22, 44, height=5.0), wall("z", 94, 22, 44, height=5.0)],
+    "doorways": [("hall doors", (78, 22), "6 m, south wall, from the yard")],
+}
+
+WAREHOUSE_YARD = {
+    "name": "warehouse_yard", "place": "warehouse", "title": "Warehouse yard", "rect": (56, 5, 96, 22), "enter": False,
+    "rooms": [room("yard", 56, 5, 96, 22, "concrete")],
+    "walls": [wall("x", 5, 56, 96, [(70, 80)], height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence"),
+              wall("z", 56, 5, 22, height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence"),
+              wall("z", 96, 5, 22, height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence")],
+    "doorways": [("yard gate", (75, 5), "10 m, in the south fence, from the street z 0")],
+}
+
+HOSPITAL = {
+    "name": "hospital", "place": "hospital", "title": "Hospital", "rect": (-94, 22, -70, 40), "enter": True,
+    "rooms": [room("reception", -94, 22, -70, 32, "tile"), room("ward", -94, 32, -70, 40, "tile")],
+    "walls": [wall("x", 22, -94, -70, [(-85, -81)]), wall("x", 40, -94, -70),
+              wall("z", -94, 22, 40), wall("z", -70, 22, 40),
+              wall("x", 32, -94, -70, [(-83.5, -80.5)])],
+    "doorways": [("entrance", (-83, 22), "4 m, south wall, from the ambulance bay"),
+                 ("ward door", (-82, 32), "3 m, from the reception")],
+}
+
+PARK = {
+    "name": "park", "place": "park", "title": "Park", "rect": (54, 54, 96, 96), "enter": False,
+    "rooms": [room("park", 54, 54, 96, 96, "lawn")], "walls": [],
+    "doorways": [("open on every side", (60, 60), "")],
+}
+
+RING_ROAD = {
+    "name": "ring_road", "place": "ring_road", "title": "Ring road", "rect": (-120, -121, 120, -111), "enter": False,
+    "rooms": [room("ring road", -120, -121, 120, -111, "asphalt")],
+    "walls": [wall("x", -122.5, -120, 120, height=0.8, thickness=0.3, kind="barrier")],
+    "doorways": [("joins the street x 0", (0, -111), "")],
+}
+
+BUILDINGS = [HOME, GARDEN, STATION, FUEL_SHOP, CAFE, BANK, SHOPS, MALL, SCHOOL, SCHOOL_GROUNDS, WAREHOUSE,
+             WAREHOUSE_YARD, HOSPITAL, PARK, RING_ROAD]
+
+# --- The fixtures: what the levels' tasks stage at --------------------------------
+# Animated ones are objects of their own with the stable id `fid` (the door animator,
+# flag "Open"); the rest are part of their building's model.
+
+FIXTURES = {
+    "home": [
+        fixture("oven", "oven", (-58.6, -77.45), 0, (0.8, 0.9, 0.7)),
+        fixture("oven door", "oven_door", (-58.6, -77.08), 0, (0.7, 0.55, 0.05), False, "town_oven_door", 0.15,
+                "hinged at its bottom edge"),
+        fixture("counter", "counter", (-61.4, -77.45), 0, (4.0, 0.9, 0.7)),
+        fixture("fridge", "fridge", (-63.4, -77.4), 0, (0.8, 1.9, 0.75)),
+        fixture("fridge door", "fridge_door", (-63.8, -77.0), 0, (0.8, 1.8, 0.06), False, "town_fridge_door", 0.05,
+                "hinged at its west edge"),
+        fixture("washing machine", "washer", (-56.45, -71.0), -90, (0.6, 0.85, 0.6)),
+        fixture("kitchen table", "table", (-60.0, -73.5), 0, (1.6, 0.75, 1.0)),
+        fixture("basin", "basin", (-75.6, -64.0), 90, (0.6, 0.9, 0.45)),
+        fixture("toilet", "toilet", (-75.55, -66.8), 90, (0.7, 0.8, 0.45)),
+        fixture("shower", "shower", (-75.3, -69.3), 90, (1.2, 2.2, 1.2), note="walk-in: only its glass sides are solid"),
+        fixture("bed", "bed", (-71.0, -76.9), 0, (1.6, 0.5, 2.1)),
+        fixture("wardrobe", "wardrobe", (-75.6, -72.5), 90, (1.6, 2.0, 0.6)),
+        fixture("wardrobe door", "wardrobe_door", (-75.28, -71.7), 90, (1.6, 1.9, 0.05), False, "town_wardrobe_door",
+                0.05, "hinged at its north edge"),
+        fixture("sofa", "sofa", (-60.6, -66.0), 90, (2.4, 0.8, 0.9)),
+        fixture("television", "tv", (-56.4, -66.0), -90, (1.6, 1.2, 0.4)),
+        fixture("hall table", "side_table", (-66.0, -62.45), 0, (1.0, 0.8, 0.4)),
+        fixture("exercise mat", "mat", (-65.0, -67.5), 0, (1.0, 0.02, 2.0), False),
+        fixture("family car spot", "car_spot", (-55.5, -60.0), 0, (3.0, 0.02, 6.0), False,
+                note="paving; car start 2 is on the street beside it at (-52, -60)"),
+    ],
+    "station": [
+        fixture("front desk", "desk_counter", (32.0, -41.5), 0, (3.0, 1.1, 0.8)),
+        fixture("lockers", "lockers", (34.45, -28.0), 90, (6.0, 2.0, 0.5)),
+        fixture("locker bench", "bench", (37.0, -29.0), 90, (3.0, 0.45, 0.5)),
+        fixture("briefing lectern", "lectern", (28.0, -31.2), 180, (0.7, 1.2, 0.5)),
+        fixture("briefing board", "board", (22.15, -34.0), 90, (3.0, 1.4, 0.1)),
+        fixture("briefing chairs", "chair_rows", (28.0, -35.0), 180, (7.0, 0.9, 2.6)),
+        fixture("chief's desk", "office_desk", (43.0, -27.5), 180, (2.0, 0.8, 1.0)),
+        fixture("chief's cabinet", "cabinet", (45.6, -31.0), -90, (1.2, 1.6, 0.5)),
+        fixture("cell 1 bunk", "bunk", (23.0, -25.6), 0, (1.0, 0.5, 2.0)),
+        fixture("cell 2 bunk", "bunk", (33.0, -25.6), 0, (1.0, 0.5, 2.0)),
+        fixture("jail door (cell 1)", "jail_door", (23.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door", 0.0,
+                "bars hinged at its west edge; closed it is solid (its own collider)"),
+        fixture("jail door (cell 2)", "jail_door", (29.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door_2", 0.0,
+                "as cell 1"),
+        fixture("workbench", "workbench", (40.0, -45.4), 0, (3.0, 0.9, 0.7)),
+    ],
+    "fuel": [
+        fixture("fuel pump", "pump", (28.0, 24.0), 90, (0.6, 1.7, 0.5), note="screens face west and east"),
+        fixture("pump island", "island", (28.0, 24.0), 0, (1.2, 0.15, 3.2), False),
+        fixture("canopy", "canopy", (28.0, 24.0), 0, (8.0, 4.2, 6.0), False, note="four pillars (solid) at its corners"),
+        fixture("cash machine", "atm", (17.5, 35.55), 180, (0.8, 1.7, 0.6), note="screen faces south"),
+        fixture("shop counter", "desk_counter", (17.0, 42.5), 180, (3.0, 1.1, 0.8)),
+        fixture("shop shelves", "shelves", (11.0, 40.0), 0, (0.6, 1.6, 4.0)),
+    ],
+    "main_street": [
+        fixture("cafe desks", "cafe_desks", (-13.0, 21.0), 0, (8.4, 0.75, 0.6),
+                note="seats behind them at z 22 (x -16, -14, -12, -10), facing south"),
+        fixture("cafe counter", "desk_counter", (-18.5, 24.0), 90, (3.0, 1.1, 0.8)),
+        fixture("bank counter", "bank_counter", (-13.0, 40.5), 180, (10.0, 1.3, 0.8)),
+        fixture("bank vault door", "vault", (-13.0, 43.85), 180, (2.2, 2.2, 0.2), False),
+        fixture("bus shelter", "bus_shelter", (15.0, 6.6), 180, (5.0, 2.5, 1.4), False,
+                note="passengers wait in front of it at (14-16.4, 2); not solid, so they walk through"),
+    ],
+    "mall": [
+        fixture("fountain", "fountain", (-35.0, 34.0), 0, (3.2, 0.6, 3.2), note="a basin 0.6 m high with a jet"),
+        fixture("atrium benches", "bench", (-39.5, 30.0), 0, (2.4, 0.45, 0.6)),
+        fixture("shop counters", "shop_units", (-35.0, 34.0), 0, (14.0, 1.0, 20.0), False,
+                note="a till in each of the four shops, against its back wall"),
+        fixture("service bins", "bins", (-25.0, 24.0), 0, (1.4, 1.2, 2.6)),
+    ],
+    "park": [
+        fixture("swings", "swings", (62.0, 88.0), 0, (4.2, 2.4, 1.8), note="two seats at (61, 88) and (63, 88)"),
+        fixture("football pitch", "pitch", (80.0, 68.0), 0, (20.0, 0.02, 12.0), False),
+        fixture("goal west", "goal", (70.0, 68.0), 90, (3.0, 1.8, 1.0), note="its posts are solid, its mouth is open"),
+        fixture("goal east", "goal", (90.0, 68.0), -90, (3.0, 1.8, 1.0), note="as the west goal"),
+        fixture("running track", "track", (80.0, 68.0), 0, (28.0, 0.02, 20.0), False,
+                note="a 2 m lane round the pitch: outer edge x 66-94, z 58-78"),
+        fixture("race line", "race_line", (80.0, 59.0), 0, (0.3, 0.02, 2.0), False, note="start and finish, across the lane"),
+        fixture("bench 1", "bench", (57.0, 66.0), 90, (2.0, 0.45, 0.6)),
+        fixture("bench 2", "bench", (57.0, 74.0), 90, (2.0, 0.45, 0.6)),
+        fixture("pond", "pond", (84.0, 88.0), 0, (10.0, 0.02, 7.0), False, note="water you can walk through"),
+    ],
+    "school": [
+        fixture("school gate", "gate", (-37.5, 70.5), 0, (6.0, 1.5, 0.1), False, "town_school_gate", 0.0,
+                "stands open, hinged at the west post"),
+        fixture("attendance scanner", "scanner", (-21.5, 81.3), 180, (0.4, 1.3, 0.3),
+                note="its reader faces the entrance"),
+        fixture("classroom desks", "desk_grid", (-37.0, 86.5), 90, (6.0, 0.75, 7.0),
+                note="three rows of three desks facing the board on the west wall"),
+        fixture("teacher's desk", "office_desk", (-42.0, 87.0), 90, (1.6, 0.8, 0.8)),
+        fixture("blackboard", "board", (-43.85, 87.0), 90, (4.0, 1.4, 0.1)),
+        fixture("stage", "stage", (-10.5, 87.0), -90, (10.0, 0.28, 5.0), y=0.0,
+                note="top at y 0.28, a step (0.14) along its west side; walkable"),
+        fixture("hall chairs", "chair_rows", (-16.0, 87.0), -90, (7.0, 0.9, 3.0), False),
+    ],
+    "warehouse": [
+        fixture("yard crates", "crates", (62.0, 12.0), 0, (3.0, 2.2, 3.0)),
+        fixture("yard crates 2", "crates", (91.0, 10.0), 0, (3.0, 2.2, 3.0)),
+        fixture("yard crates 3", "crates", (64.0, 18.5), 0, (3.0, 2.2, 3.0)),
+        fixture("hall racks west", "racks", (66.0, 36.0), 0, (2.0, 3.0, 10.0)),
+        fixture("hall racks east", "racks", (88.0, 36.0), 0, (2.0, 3.0, 10.0)),
+        fixture("hall crates", "crates", (78.0, 40.0), 0, (3.0, 2.2, 3.0)),
+    ],
+    "hospital": [
+        fixture("ambulance bay canopy", "canopy", (-83.0, 16.0), 0, (12.0, 4.2, 8.0), False,
+                note="four pillars (solid) at its corners"),
+        fixture("parked ambulance", "ambulance", (-78.5, 15.0), 0, (2.2, 2.6, 5.6), False,
+                note="the ambulance model, with its own box collider"),
+        fixture("reception desk", "desk_counter", (-88.0, 28.0), 90, (3.0, 1.1, 0.8)),
+        fixture("waiting chairs", "chair_rows", (-76.0, 27.0), 180, (4.0, 0.9, 1.0), False),
+        fixture("ward beds", "hospital_beds", (-82.0, 38.6), 0, (18.0, 0.7, 2.0), note="four beds along the north wall"),
+    ],
+    "ring_road": [
+        fixture("crash barrier", "barrier_line", (0.0, -122.5), 0, (240.0, 0.8, 0.3), False,
+                note="solid (the ring road's wall); the traffic returns along z -115"),
+    ],
+}
+
+# Pillars of canopies: solid posts at the corners of each canopy fixture.
+PILLAR = 0.35
+
+
+def building(name):
+    return next(b for b in BUILDINGS if b["name"] == name)
+
+
+def wall_boxes(w):
+    """The wall's solid pieces as (centre x, centre z, size x, size z)."""
+    lo, hi = w["lo"], w["hi"]
+    cuts = [lo]
+    for a, b in sorted(w["gaps"]):
+        cuts += [a, b]
+    cuts.append(hi)
+    out = []
+    t = w["thickness"]
+    for a, b in zip(cuts[0::2], cuts[1::2]):
+        if b - a < 0.01:
+            continue
+        mid = (a + b) / 2
+        if w["axis"] == "x":
+            out.append((mid, w["at"], b - a + (t if a == lo or b == hi else 0), t))
+        else:
+            out.append((w["at"], mid, t, b - a + (t if a == lo or b == hi else 0)))
+    return out
+
+
+def turned_size(f):
+    sx, sy, sz = f["size"]
+    if round(f["yaw"]) % 180 == 90:
+        return sz, sy, sx
+    return sx, sy, sz
+
+
+def pillars(f):
+    sx, _, sz = f["size"]
+    x, z = f["at"]
+    return [(x + dx * (sx / 2 - PILLAR), z + dz * (sz / 2 - PILLAR)) for dx in (-1, 1) for dz in (-1, 1)]
+
+
+def solid_boxes():
+    """Every solid piece of the town's buildings as (name, centre (x, y, z), size (x, y, z))."""
+    out = []
+    for b in BUILDINGS:
+        for i, w in enumerate(b["walls"]):
+            for j, (x, z, sx, sz) in enumerate(wall_boxes(w)):
+                out.append(("%s %s %d.%d" % (b["title"], w["kind"], i, j), (x, w["height"] / 2, z), (sx, w["height"], sz)))
+        for k, (rect, h) in enumerate(b.get("solid", [])):
+            x0, z0, x1, z1 = rect
+            out.append(("%s block %d" % (b["title"], k), ((x0 + x1) / 2, h / 2, (z0 + z1) / 2), (x1 - x0, h, z1 - z0)))
+    for place, fs in FIXTURES.items():
+        for f in fs:
+            x, z = f["at"]
+            if f["kind"] == "canopy":
+                for k, (px, pz) in enumerate(pillars(f)):
+                    out.append(("%s pillar %d" % (f["name"], k), (px, f["size"][1] / 2, pz), (PILLAR, f["size"][1], PILLAR)))
+                continue
+            if f["kind"] == "goal":
+                # Two posts and the back net; the mouth stays open.
+                w, h, d = f["size"]
+                dx, dz = (0, 1) if abs(f["yaw"]) == 90 else (1, 0)
+                for s in (-1, 1):
+                    out.append(("%s post %d" % (f["name"], s), (x + dx * s * w / 2, h / 2, z + dz * s * w / 2),
+                                (0.15, h, 0.15)))
+                bx, bz = (x - math.copysign(d, f["yaw"]), z) if abs(f["yaw"]) == 90 else (x, z - d)
+                out.append(("%s net" % f["name"], (bx, h / 2, bz), (0.1, h, w) if dz else (w, h, 0.1)))
+                continue
+            if f["kind"] == "shower":
+                # Glass on its two open sides: the corner it stands in is walls already.
+                x0, z0 = x - 0.6, z - 0.6
+                out.append(("shower glass east", (x0 + 1.2, 1.0, z0 + 0.35), (0.06, 2.0, 0.7)))
+                continue
+            if f["kind"] == "stage":
+                sx, sy, sz = turned_size(f)
+                out.append(("stage", (x, sy / 2, z), (sx, sy, sz)))
+                out.append(("stage step", (x - sx / 2 - 0.3, sy / 4, z), (0.6, sy / 2, sz)))
+                continue
+            if f["kind"] == "barrier_line":
+                continue  # the ring road's barrier is its wall
+            if not f["solid"]:
+                continue
+            sx, sy, sz = turned_size(f)
+            out.append((f["name"], (x, f["y"] + sy / 2, z), (sx, sy, sz)))
+    return out
+
+
+def occupied_rects():
+    """The ground each building and place takes, for keeping the plain houses off it."""
+    return [b["rect"] for b in BUILDINGS if b["name"] != "ring_road"]
+
+
+def markdown():
+    lines = []
+    for b in BUILDINGS:
+        x0, z0, x1, z1 = b["rect"]
+        lines.append("### %s (place `%s`)\n" % (b["title"], b["place"]))
+        lines.append("Outline x %g..%g, z %g..%g; %s.\n" % (x0, x1, z0, z1,
+                     "walls solid, enterable" if b["enter"] else ("solid block" if b.get("solid") else "open ground")))
+        if b["rooms"]:
+            lines.append("| room | x | z | floor y |\n|---|---|---|---|")
+            for r in b["rooms"]:
+                rx0, rz0, rx1, rz1 = r["rect"]
+                lines.append("| %s | %g..%g | %g..%g | 0 |" % (r["name"], rx0, rx1, rz0, rz1))
+            lines.append("")
+        if b["doorways"]:
+            lines.append("| doorway | at (x, z) | width, where |\n|---|---|---|")
+            for name, (x, z), what in b["doorways"]:
+                lines.append("| %s | (%g, %g) | %s |" % (name, x, z, what))
+            lines.append("")
+    lines.append("### Fixtures\n")
+    lines.append("| place | fixture | at (x, z) | floor y | faces | solid | id | notes |\n|---|---|---|---|---|---|---|---|")
+    facing = {0: "north", 90: "east", 180: "south", -90: "west", 270: "west"}
+    for place, fs in FIXTURES.items():
+        for f in fs:
+            solid = "yes" if f["solid"] or f["kind"] in ("canopy", "goal", "shower", "stage", "barrier_line") else "no"
+            lines.append("| %s | %s | (%g, %g) | %g | %s | %s | %s | %s |" % (
+                place, f["name"], f["at"][0], f["at"][1], f["y"], facing.get(f["yaw"], "%g" % f["yaw"]), solid,
+                "`%s`" % f["id"] if f["id"] else "", f["note"]))
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    print(markdown())
