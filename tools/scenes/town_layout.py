@@ -239,7 +239,7 @@ FIXTURES = {
         fixture("cell 1 bunk", "bunk", (23.0, -25.6), 0, (1.0, 0.5, 2.0)),
         fixture("cell 2 bunk", "bunk", (33.0, -25.6), 0, (1.0, 0.5, 2.0)),
         fixture("jail door (cell 1)", "jail_door", (23.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door", 0.0,
-                "bars hinged at its west edge; closed it is solid (its own collider)"),
+                "bars hinged at its west edge; not solid (a level that locks the cell keeps its own volume there)"),
         fixture("jail door (cell 2)", "jail_door", (29.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door_2", 0.0,
                 "as cell 1"),
         fixture("workbench", "workbench", (40.0, -45.4), 0, (3.0, 0.9, 0.7)),
