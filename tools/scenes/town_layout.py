@@ -35,28 +35,29 @@ def fixture(name, kind, at, yaw=0, size=(1, 1, 1), solid=True, fid=None, y=0.0, 
 # --- The buildings ---------------------------------------------------------------
 
 HOME = {
-    "name": "home", "place": "home", "title": "Home", "rect": (-76, -78, -56, -62), "enter": True,
-    "rooms": [room("living room", -70, -70, -56, -62),
-              room("bathroom", -76, -70, -70, -62, "tile"),
-              room("bedroom", -76, -78, -64, -70),
-              room("kitchen", -64, -78, -56, -70, "tile")],
-    "walls": [wall("x", -62, -76, -56, [(-64, -60)]),          # front, the front door
-              wall("x", -78, -76, -56),
-              wall("z", -76, -78, -62),
-              wall("z", -56, -78, -62),
-              wall("z", -70, -70, -62, [(-66.5, -64)]),        # living room | bathroom
-              wall("x", -70, -76, -56, [(-69, -66.5), (-61.5, -59)]),  # bedroom and kitchen doors
-              wall("z", -64, -78, -70)],                       # bedroom | kitchen
-    "doorways": [("front door (garden)", (-62, -62), "4 m, north wall"),
-                 ("bathroom", (-70, -65.25), "2.5 m, from the living room"),
-                 ("bedroom", (-67.75, -70), "2.5 m, from the living room"),
-                 ("kitchen", (-60.25, -70), "2.5 m, from the living room")],
+    "name": "home", "place": "home", "title": "Home", "rect": (-90, -78, -70, -62), "enter": True,
+    "rooms": [room("living room", -84, -70, -70, -62),
+              room("bathroom", -90, -70, -84, -62, "tile"),
+              room("bedroom", -90, -78, -78, -70),
+              room("kitchen", -78, -78, -70, -70, "tile")],
+    "walls": [wall("z", -70, -78, -62, [(-76, -73.5), (-67.5, -63.5)]),  # east: the kitchen's garden door, the front door
+              wall("x", -78, -90, -70),
+              wall("x", -62, -90, -70),
+              wall("z", -90, -78, -62),
+              wall("z", -84, -70, -62, [(-66.5, -64)]),                  # living room | bathroom
+              wall("x", -70, -90, -70, [(-83, -80.5), (-75.5, -73)]),    # the bedroom's and the kitchen's doors
+              wall("z", -78, -78, -70)],                                 # bedroom | kitchen
+    "doorways": [("front door", (-70, -65.5), "4 m, east wall, from the garden"),
+                 ("kitchen garden door", (-70, -74.75), "2.5 m, east wall of the kitchen"),
+                 ("bathroom", (-84, -65.25), "2.5 m, from the living room"),
+                 ("bedroom", (-81.75, -70), "2.5 m, from the living room"),
+                 ("kitchen", (-74.25, -70), "2.5 m, from the living room")],
 }
 
 GARDEN = {
-    "name": "garden", "place": "home", "title": "Home garden", "rect": (-78, -62, -54, -54), "enter": False,
-    "rooms": [room("garden", -78, -62, -54, -54, "lawn")], "walls": [],
-    "doorways": [("open to the street", (-62, -54), "the whole north side")],
+    "name": "garden", "place": "home", "title": "Home garden", "rect": (-70, -78, -54, -54), "enter": False,
+    "rooms": [room("garden", -70, -78, -54, -54, "lawn")], "walls": [],
+    "doorways": [("open to the streets", (-60, -54), "the north and east sides")],
 }
 
 STATION = {
@@ -149,10 +150,11 @@ SCHOOL = {
 }
 
 SCHOOL_GROUNDS = {
-    "name": "school_grounds", "place": "school", "title": "School grounds", "rect": (-46, 63, -6, 80), "enter": False,
-    "rooms": [room("drop-off lane", -46, 63, -8, 69, "asphalt"), room("playground", -46, 70.5, -6, 80, "concrete")],
-    "walls": [wall("x", 70.5, -46, -6, [(-37.5, -31.5)], height=FENCE_HEIGHT, thickness=0.12, kind="fence")],
-    "doorways": [("school gate", (-34.5, 70.5), "6 m, in the fence between the lane and the playground")],
+    "name": "school_grounds", "place": "school", "title": "School grounds", "rect": (-46, 63, -4, 80), "enter": False,
+    "rooms": [room("drop-off lane", -46, 63, -4, 69, "asphalt"), room("playground", -46, 71.5, -10, 80, "concrete")],
+    "walls": [wall("x", 71.5, -46, -10, [(-37.5, -31.5)], height=FENCE_HEIGHT, thickness=0.12, kind="fence")],
+    "doorways": [("school gate", (-34.5, 71.5), "6 m, in the fence between the lane and the playground"),
+                 ("the fence's east end", (-10, 71.5), "open from x -10 to the street")],
 }
 
 WAREHOUSE = {
@@ -204,28 +206,29 @@ BUILDINGS = [HOME, GARDEN, STATION, FUEL_SHOP, CAFE, BANK, SHOPS, MALL, SCHOOL, 
 
 FIXTURES = {
     "home": [
-        fixture("oven", "oven", (-58.6, -77.45), 0, (0.8, 0.9, 0.7)),
-        fixture("oven door", "oven_door", (-58.6, -77.08), 0, (0.7, 0.55, 0.05), False, "town_oven_door", 0.15,
+        fixture("oven", "oven", (-72.6, -77.45), 0, (0.8, 0.9, 0.7)),
+        fixture("oven door", "oven_door", (-72.6, -77.08), 0, (0.7, 0.55, 0.05), False, "town_oven_door", 0.15,
                 "hinged at its bottom edge"),
-        fixture("counter", "counter", (-61.4, -77.45), 0, (4.0, 0.9, 0.7)),
-        fixture("fridge", "fridge", (-63.4, -77.4), 0, (0.8, 1.9, 0.75)),
-        fixture("fridge door", "fridge_door", (-63.8, -77.0), 0, (0.8, 1.8, 0.06), False, "town_fridge_door", 0.05,
+        fixture("counter", "counter", (-75.0, -77.45), 0, (3.8, 0.9, 0.7), note="with the sink and the hob"),
+        fixture("fridge", "fridge", (-77.4, -77.4), 0, (0.8, 1.9, 0.75)),
+        fixture("fridge door", "fridge_door", (-77.8, -77.0), 0, (0.8, 1.8, 0.06), False, "town_fridge_door", 0.05,
                 "hinged at its west edge"),
-        fixture("washing machine", "washer", (-56.45, -71.0), -90, (0.6, 0.85, 0.6)),
-        fixture("kitchen table", "table", (-60.0, -73.5), 0, (1.6, 0.75, 1.0)),
-        fixture("basin", "basin", (-75.6, -64.0), 90, (0.6, 0.9, 0.45)),
-        fixture("toilet", "toilet", (-75.55, -66.8), 90, (0.7, 0.8, 0.45)),
-        fixture("shower", "shower", (-75.3, -69.3), 90, (1.2, 2.2, 1.2), note="walk-in: only its glass sides are solid"),
-        fixture("bed", "bed", (-71.0, -76.9), 0, (1.6, 0.5, 2.1)),
-        fixture("wardrobe", "wardrobe", (-75.6, -72.5), 90, (1.6, 2.0, 0.6)),
-        fixture("wardrobe door", "wardrobe_door", (-75.28, -71.7), 90, (1.6, 1.9, 0.05), False, "town_wardrobe_door",
+        fixture("washing machine", "washer", (-70.45, -71.2), -90, (0.6, 0.85, 0.6)),
+        fixture("kitchen table", "table", (-74.0, -73.5), 0, (1.6, 0.75, 1.0), note="four chairs round it, not solid"),
+        fixture("basin", "basin", (-89.6, -64.0), 90, (0.6, 0.9, 0.45)),
+        fixture("toilet", "toilet", (-89.55, -66.8), 90, (0.7, 0.8, 0.45)),
+        fixture("shower", "shower", (-89.3, -69.3), 90, (1.2, 2.2, 1.2), note="walk-in: only its glass side is solid"),
+        fixture("bed", "bed", (-85.0, -76.9), 0, (1.6, 0.5, 2.1)),
+        fixture("wardrobe", "wardrobe", (-89.6, -72.5), 90, (1.6, 2.0, 0.6)),
+        fixture("wardrobe door", "wardrobe_door", (-89.28, -71.7), 90, (1.6, 1.9, 0.05), False, "town_wardrobe_door",
                 0.05, "hinged at its north edge"),
-        fixture("sofa", "sofa", (-60.6, -66.0), 90, (2.4, 0.8, 0.9)),
-        fixture("television", "tv", (-56.4, -66.0), -90, (1.6, 1.2, 0.4)),
-        fixture("hall table", "side_table", (-66.0, -62.45), 0, (1.0, 0.8, 0.4)),
-        fixture("exercise mat", "mat", (-65.0, -67.5), 0, (1.0, 0.02, 2.0), False),
+        fixture("study desk", "office_desk", (-79.4, -77.3), 0, (1.2, 0.75, 0.6), note="the son's books and bag"),
+        fixture("sofa", "sofa", (-77.0, -65.6), 0, (2.4, 0.8, 0.9)),
+        fixture("television", "tv", (-77.0, -62.4), 180, (1.6, 1.2, 0.4)),
+        fixture("hall table", "side_table", (-71.5, -62.45), 180, (1.0, 0.8, 0.4), note="the keys"),
+        fixture("exercise mat", "mat", (-75.0, -68.6), 90, (1.0, 0.02, 2.0), False),
         fixture("family car spot", "car_spot", (-55.5, -60.0), 0, (3.0, 0.02, 6.0), False,
-                note="paving; car start 2 is on the street beside it at (-52, -60)"),
+                note="paving at the garden's east edge; car start 2 is beside it on the street at (-52, -60)"),
     ],
     "station": [
         fixture("front desk", "desk_counter", (32.0, -41.5), 0, (3.0, 1.1, 0.8)),
@@ -269,19 +272,20 @@ FIXTURES = {
         fixture("service bins", "bins", (-25.0, 24.0), 0, (1.4, 1.2, 2.6)),
     ],
     "park": [
-        fixture("swings", "swings", (62.0, 88.0), 0, (4.2, 2.4, 1.8), note="two seats at (61, 88) and (63, 88)"),
-        fixture("football pitch", "pitch", (80.0, 68.0), 0, (20.0, 0.02, 12.0), False),
-        fixture("goal west", "goal", (70.0, 68.0), 90, (3.0, 1.8, 1.0), note="its posts are solid, its mouth is open"),
-        fixture("goal east", "goal", (90.0, 68.0), -90, (3.0, 1.8, 1.0), note="as the west goal"),
-        fixture("running track", "track", (80.0, 68.0), 0, (28.0, 0.02, 20.0), False,
-                note="a 2 m lane round the pitch: outer edge x 66-94, z 58-78"),
-        fixture("race line", "race_line", (80.0, 59.0), 0, (0.3, 0.02, 2.0), False, note="start and finish, across the lane"),
-        fixture("bench 1", "bench", (57.0, 66.0), 90, (2.0, 0.45, 0.6)),
-        fixture("bench 2", "bench", (57.0, 74.0), 90, (2.0, 0.45, 0.6)),
-        fixture("pond", "pond", (84.0, 88.0), 0, (10.0, 0.02, 7.0), False, note="water you can walk through"),
+        fixture("swings", "swings", (58.0, 88.0), 0, (4.2, 2.4, 1.8), note="two seats at (57, 88) and (59, 88); the frame's legs are solid"),
+        fixture("football pitch", "pitch", (70.0, 68.0), 0, (12.0, 0.02, 20.0), False, note="lengthways north-south"),
+        fixture("goal south", "goal", (70.0, 57.5), 0, (3.0, 1.8, 1.0), note="its two posts are solid, the net is not"),
+        fixture("goal north", "goal", (70.0, 78.5), 180, (3.0, 1.8, 1.0), note="as the south goal"),
+        fixture("running track", "track", (70.0, 68.0), 0, (18.0, 0.02, 26.0), False,
+                note="a 2 m lane round the pitch: outer edge x 61-79, z 55-81"),
+        fixture("race line", "race_line", (78.0, 68.0), 90, (2.0, 0.02, 0.3), False,
+                note="start and finish, across the east lane"),
+        fixture("bench 1", "bench", (92.0, 66.0), -90, (2.0, 0.45, 0.6)),
+        fixture("bench 2", "bench", (92.0, 72.0), -90, (2.0, 0.45, 0.6)),
+        fixture("pond", "pond", (88.0, 88.0), 0, (10.0, 0.02, 7.0), False, note="water you can walk through"),
     ],
     "school": [
-        fixture("school gate", "gate", (-37.5, 70.5), 0, (6.0, 1.5, 0.1), False, "town_school_gate", 0.0,
+        fixture("school gate", "gate", (-37.5, 71.5), 0, (6.0, 1.5, 0.1), False, "town_school_gate", 0.0,
                 "stands open, hinged at the west post"),
         fixture("attendance scanner", "scanner", (-21.5, 81.3), 180, (0.4, 1.3, 0.3),
                 note="its reader faces the entrance"),
@@ -375,14 +379,17 @@ def solid_boxes():
                     out.append(("%s pillar %d" % (f["name"], k), (px, f["size"][1] / 2, pz), (PILLAR, f["size"][1], PILLAR)))
                 continue
             if f["kind"] == "goal":
-                # Two posts and the back net; the mouth stays open.
+                # Its two posts; the mouth and the net stay open.
                 w, h, d = f["size"]
-                dx, dz = (0, 1) if abs(f["yaw"]) == 90 else (1, 0)
-                for s in (-1, 1):
-                    out.append(("%s post %d" % (f["name"], s), (x + dx * s * w / 2, h / 2, z + dz * s * w / 2),
+                across = (0, 1) if round(f["yaw"]) % 180 == 90 else (1, 0)
+                for k, sgn in enumerate((-1, 1)):
+                    out.append(("%s post %d" % (f["name"], k), (x + across[0] * sgn * w / 2, h / 2, z + across[1] * sgn * w / 2),
                                 (0.15, h, 0.15)))
-                bx, bz = (x - math.copysign(d, f["yaw"]), z) if abs(f["yaw"]) == 90 else (x, z - d)
-                out.append(("%s net" % f["name"], (bx, h / 2, bz), (0.1, h, w) if dz else (w, h, 0.1)))
+                continue
+            if f["kind"] == "swings":
+                w, h, d = f["size"]
+                for k, (dx, dz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
+                    out.append(("swings leg %d" % k, (x + dx * (w / 2 - 0.1), h / 2, z + dz * (d / 2 - 0.1)), (0.12, h, 0.12)))
                 continue
             if f["kind"] == "shower":
                 # Glass on its two open sides: the corner it stands in is walls already.
@@ -431,7 +438,7 @@ def markdown():
     facing = {0: "north", 90: "east", 180: "south", -90: "west", 270: "west"}
     for place, fs in FIXTURES.items():
         for f in fs:
-            solid = "yes" if f["solid"] or f["kind"] in ("canopy", "goal", "shower", "stage", "barrier_line") else "no"
+            solid = {"canopy": "pillars", "goal": "posts", "swings": "legs", "shower": "glass side"}.get(f["kind"], "yes" if f["solid"] or f["kind"] in ("stage", "barrier_line") else "no")
             lines.append("| %s | %s | (%g, %g) | %g | %s | %s | %s | %s |" % (
                 place, f["name"], f["at"][0], f["at"][1], f["y"], facing.get(f["yaw"], "%g" % f["yaw"]), solid,
                 "`%s`" % f["id"] if f["id"] else "", f["note"]))
