@@ -21,6 +21,7 @@
 #include "game/core/PlayerCar.h"
 #include "game/core/PlayerActive.h"
 #include "game/player/PlayerAnimationC.h"
+#include "game/player/PlayerMove.h"
 
 namespace game {
 
@@ -138,9 +139,19 @@ void GameManager::HideGameGUI() {
     ControlButtons.at(0)->setActive(false);
 }
 
+// Police level 1 teaches the run button: while its hint arrow points at it the stick waits, and the
+// first sprint brings the stick (PlayerMove). Shown at once, the stick let a touch player walk off and
+// never look at the arrow.
+bool GameManager::sprintHintShowing() const {
+    if (ModeID != 0 || ID != 1) return false;
+    const auto* move = Player->getComponent<PlayerMove>();
+    const engine::Image* arrow = move ? move->Arrow.get() : nullptr;
+    return arrow && arrow->object().activeInHierarchy();
+}
+
 void GameManager::ShowGameGUI() {
     if (!Player->activeSelf()) return;
-    Joystick->setActive(true);
+    if (!sprintHintShowing()) Joystick->setActive(true);
     ControlButtons.at(0)->setActive(true);
 }
 
@@ -164,7 +175,7 @@ void GameManager::HideCanvas() {
 void GameManager::ShowCanvas() {
     setActive(ButonsCanvas, true);
     if (Player->activeSelf()) {
-        Joystick->setActive(true);
+        if (!sprintHintShowing()) Joystick->setActive(true);
         if (ID != 0) {
             ControlButtons.at(0)->setActive(true);
             if (ID == kLastLevel) return;

@@ -157,6 +157,7 @@ public:
     const std::string& levelKey() const { return key; }
 
 private:
+    bool sprintHintShowing() const;
     engine::Routine fadeSequence();
     engine::Routine fadeOutSequence();
     engine::Routine pickSoundSequence(float time);

@@ -867,6 +867,8 @@ def main_scene(level_roots):
         {"id": "player", "name": "Player", "tag": "Player",
          "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
                         {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20,
+                         # Police level 1's hint at the run button; the first sprint takes it down.
+                         "Arrow": "@p01_arrow:Image",
                          # The sprint button's look: orange while she walks, red while she runs.
                          "walksprite": "sprite:ui/round_orange", "runsprite": "sprite:ui/round_red"},
                         {"type": "PlayerAnimationC", "b_Animator": True, "mainModel": "@model0"},

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/scene3d/Scene3DSystem.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/CanvasGroup.h"
@@ -109,6 +110,38 @@ TEST(LevelController, TheSkipButtonIsOfferedOnlyInTheNewestOpenLevel) {
     first.gm->ShowCanvas();
     EXPECT_TRUE(first.active("GameCanvas/Joystick"));
     EXPECT_FALSE(first.active("GameCanvas/Controls"));
+}
+
+// Police level 1 points at the run button and holds the stick back until the first sprint; nowhere else
+// does the arrow (which lives in that level's tree) hold anything back.
+TEST(LevelController, InPoliceLevelOneTheStickWaitsForTheFirstSprint) {
+    struct Case {
+        int mode, level;
+        bool stickAtOnce;
+    };
+    for (const Case c : {Case{0, 1, false}, Case{0, 2, true}, Case{1, 1, true}}) {
+        Level l(c.mode, c.level);
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(c.level));
+        l.gm->InfoOK();
+        EXPECT_EQ(l.active("GameCanvas/Joystick"), c.stickAtOnce);
+        EXPECT_TRUE(l.active("GameCanvas/Controls")) << "the run button is always there to press";
+        l.gm->HideGameGUI();
+        l.gm->ShowGameGUI();
+        EXPECT_EQ(l.active("GameCanvas/Joystick"), c.stickAtOnce) << "a task's end keeps to the same rule";
+    }
+    Level l(0, 1);
+    auto input = std::make_shared<engine::ScriptedInput>();
+    l.world.addInputSource(input);
+    l.gm->InfoOK();
+    input->setButton("Sprint", true);
+    l.frames(1);
+    input->setButton("Sprint", false);
+    l.frames(1);
+    EXPECT_TRUE(l.active("GameCanvas/Joystick")) << "the first sprint brings the stick";
+    EXPECT_FALSE(l.active("Levels/Police Level 1/Task Canvas/Sprint Arrow"));
+    l.gm->HideGameGUI();
+    l.gm->ShowGameGUI();
+    EXPECT_TRUE(l.active("GameCanvas/Joystick")) << "and it stays from then on";
 }
 
 TEST(LevelController, ServicesThatChangeNothing) {
