@@ -100,6 +100,8 @@ void DirectionCheckpoint::carEntered() {
         // Freed by the level controller: a marker that passes on at once would take its own call with it
         // and leave the car frozen for good.
         GM->invoke("UnFreezPlayerCar", kCarStopSeconds);
+        // The pedals come back with the car; left off, a touch player could never drive on.
+        invoke("DrivingControlsBack", kCarStopSeconds);
         world().destroy(object(), kCarStopMarkerGone);
     }
     if (OnObject) {
@@ -325,6 +327,12 @@ void DirectionCheckpoint::OffFadeText() {
 
 void DirectionCheckpoint::DropWait() { GM->object().require<CarInteraction>().CarExit(DropValue); }
 void DirectionCheckpoint::Againunfreeze() { GM->UnFreezPlayerCar(); }
+
+void DirectionCheckpoint::DrivingControlsBack() {
+    // Only while she still drives: got out during the stop, she walks without the car's buttons.
+    auto* car = GM->object().getComponent<CarInteraction>();
+    if (car && car->driving()) GM->DrivingCanvas->setEnabled(true);
+}
 void DirectionCheckpoint::p() { Model->require<engine::Animator>().play(clipName(otherAnim)); }
 
 }  // namespace game
@@ -398,6 +406,7 @@ VELMORRA_REGISTER(DirectionCheckpoint) {
     VELMORRA_METHOD(ShowFadetext);
     VELMORRA_METHOD(DropWait);
     VELMORRA_METHOD(Againunfreeze);
+    VELMORRA_METHOD(DrivingControlsBack);
     VELMORRA_METHOD(OffFadeText);
     VELMORRA_METHOD(p);
 }

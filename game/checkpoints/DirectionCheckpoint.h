@@ -94,6 +94,7 @@ public:
     void ShowFadetext();
     void DropWait();
     void Againunfreeze();
+    void DrivingControlsBack();
     void OffFadeText();
     void p();
 

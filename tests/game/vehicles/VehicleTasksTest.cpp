@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/kits/FollowCamera.h"
 #include "game/characters/Patrolling_AI_Bot.h"
+#include "game/checkpoints/DirectionCheckpoint.h"
 #include "game/player/PlayerAnimationC.h"
 #include "game/player/PlayerChanger.h"
 #include "game/vehicles/Carrigger.h"
@@ -135,6 +136,26 @@ TEST(Carrigger, TheLastMarkerEndsTheLevelAndStays) {
     EXPECT_TRUE(l.log->containsText("Mode1LevelEnd3"));
     EXPECT_TRUE(l.world.findByPath("Destinations/Last")) << "the marker stays";
     EXPECT_FALSE(l.active("DrivingCanvas/CarOut")) << "no getting out over the level's end";
+}
+
+// A stop on the road holds the car and takes the pedals away for 2 s; then both come back, so a touch
+// player can drive on (the pedals used to stay off for good).
+TEST(DirectionCheckpoint, ARoadStopHoldsTheCarTwoSecondsAndGivesThePedalsBack) {
+    Level l(0, 3);
+    engine::Object& road = onTheRoad(l, "road_stop", 12.0f);
+    child(road, "Stop")->getComponent<game::DirectionCheckpoint>()->GM = l.gm;
+    getIn(l);
+    ASSERT_TRUE(gasUntil(l, [&] { return !l.gm->DrivingCanvas->enabled(); })) << "the car reached the stop";
+    EXPECT_TRUE(child(road, "Next")->activeSelf()) << "the stop's items switch as it starts";
+    l.seconds(1.9);
+    EXPECT_FALSE(l.gm->DrivingCanvas->enabled()) << "held for 2 s";
+    l.seconds(0.2);
+    EXPECT_TRUE(l.gm->DrivingCanvas->enabled());
+    const glm::vec3 before = l.vehicle().transform().position();
+    ASSERT_TRUE(gasUntil(l, [&] { return glm::length(l.vehicle().transform().position() - before) > 3.0f; }, 3.0))
+        << "the gas pedal drives the car on";
+    l.seconds(1.0);
+    EXPECT_FALSE(l.world.findByPath("RoadStop/Stop")) << "the marker is gone";
 }
 
 TEST(PoliceStationDoor, TheDoorShotRunsOnItsTimelineThenFreesTheCar) {
