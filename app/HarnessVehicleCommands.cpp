@@ -70,6 +70,14 @@ StepResult driveTo(const ScriptLine& line, CommandContext& c) {
     parseDrive(line, args);
     engine::Object* car = c.world.findWithTag("PlayerCar");
     engine::Object* target = c.world.findByPath(args.path);
+    // A marker on the way that stops the car removes itself as it does: the game ended the drive there.
+    if (car && !target && c.frames > 0) {
+        const auto* stopped = car->getComponent<engine::Rigidbody>();
+        if (stopped && stopped->constraints() == engine::RigidbodyConstraints::FreezeAll) {
+            letGo(c);
+            return StepResult::Done;
+        }
+    }
     if (!car || !target) {
         letGo(c);
         c.failure = car ? "drive-to " + args.path + ": expected an object at that path, found none"

@@ -139,8 +139,8 @@ void GameManager::HideGameGUI() {
     ControlButtons.at(0)->setActive(false);
 }
 
-// Police level 1 teaches the run button: while its hint arrow points at it the stick waits, and the
-// first sprint brings the stick (PlayerMove). Shown at once, the stick let a touch player walk off and
+// Police level 1 teaches the run button: while the hint arrow (PlayerMove's Arrow, which the level puts
+// up) points at it the stick waits, and the first sprint brings the stick (PlayerMove). Shown at once, the stick let a touch player walk off and
 // never look at the arrow.
 bool GameManager::sprintHintShowing() const {
     if (ModeID != 0 || ID != 1) return false;

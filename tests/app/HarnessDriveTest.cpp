@@ -86,6 +86,36 @@ TEST_F(DriveYard, StopsWhenTheGameFreezesTheCarOnTheWay) {
     EXPECT_LT(world.time().unscaledTime() - start, 2.0) << "done when it was frozen, not at the timeout";
 }
 
+// A marker on the way stops the car and removes itself in the same step: the drive is over, not failed.
+// Removed without the car stopped, the target is missing and the drive fails.
+TEST_F(DriveYard, ATargetRemovedAsItStopsTheCarEndsTheDrive) {
+    for (const bool freeze : {true, false}) {
+        SetUp();
+        SCOPED_TRACE(freeze ? "frozen" : "still free");
+        auto* body = car().getComponent<engine::Rigidbody>();
+        std::string error;
+        auto script = app::Script::parse("drive-to Far timeout 30\n", "drive.vms", error);
+        ASSERT_TRUE(script);
+        app::Harness harness(world, *log, std::move(*script));
+        ::testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 60 * 40 && !harness.finished(); ++frame) {
+            if (frame == 60) {
+                if (freeze) body->setConstraints(engine::RigidbodyConstraints::FreezeAll);
+                world.destroy(*world.findByPath("Far"));
+            }
+            harness.advance();
+            if (!harness.finished()) world.step(kFrame);
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(harness.finished());
+        EXPECT_EQ(harness.failures(), freeze ? 0 : 1);
+        if (!freeze) {
+            ASSERT_FALSE(harness.failureMessages().empty());
+            EXPECT_NE(harness.failureMessages().front().find("expected an object at that path, found none"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(DriveYard, SaysWhatWentWrong) {
     struct Case {
         const char* name;

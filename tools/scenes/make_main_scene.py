@@ -808,6 +808,17 @@ def skin(objects):
     return objects
 
 
+def sprint_arrow():
+    """The hint arrow above the run button: off until a level that teaches running switches it on (police
+    level 1 does, and holds the stick back meanwhile); the player's first sprint takes it down."""
+    return {"id": "sprintarrow", "name": "SprintArrow", "active": False, "transform": {"rotation": [0, 0, -90]},
+            "components": [rect((1, 0), (1, 0), (-360, 500), (120, 120)),
+                           image("#ffd23f", Sprite="sprite:ui/icon_next", PointerTarget=False)],
+            "children": [{"name": "Label", "transform": {"rotation": [0, 0, 90]},
+                          "components": [rect((0.5, 0.5), (0.5, 0.5), (-110, 0), (520, 70)),
+                                         text("Tap RUN to sprint", 40, "#ffd23f")]}]}
+
+
 def main_scene(level_roots):
     car_starts = [{"id": "cs%d" % i, "name": "Car start %d" % i,
                    "transform": {"position": [x, CAR_HEIGHT, z], "rotation": [0, 90, 0]}} for i, (x, z) in enumerate(CAR_STARTS)]
@@ -867,8 +878,8 @@ def main_scene(level_roots):
         {"id": "player", "name": "Player", "tag": "Player",
          "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
                         {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20,
-                         # Police level 1's hint at the run button; the first sprint takes it down.
-                         "Arrow": "@p01_arrow:Image",
+                         # The hint at the run button (a level switches it on); the first sprint takes it down.
+                         "Arrow": "@sprintarrow:Image",
                          # The sprint button's look: orange while she walks, red while she runs.
                          "walksprite": "sprite:ui/round_orange", "runsprite": "sprite:ui/round_red"},
                         {"type": "PlayerAnimationC", "b_Animator": True, "mainModel": "@model0"},
@@ -920,7 +931,7 @@ def main_scene(level_roots):
         population(),
         {"id": "levels", "name": "Levels", "children": [{"include": "levels/" + r} for r in level_roots]},
         {"id": "gamecanvas", "name": "GameCanvas", "components": [{"type": "Canvas", "SortOrder": 0}],
-         "children": canvas_children()},
+         "children": canvas_children() + [sprint_arrow()]},
         # In play the back key (and losing the window's focus) pauses; the other keys steer the player.
         {"id": "buttoncanvas", "name": "ButtonsCanvas",
          "components": [{"type": "Canvas", "SortOrder": 1},

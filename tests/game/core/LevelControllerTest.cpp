@@ -112,8 +112,8 @@ TEST(LevelController, TheSkipButtonIsOfferedOnlyInTheNewestOpenLevel) {
     EXPECT_FALSE(first.active("GameCanvas/Controls"));
 }
 
-// Police level 1 points at the run button and holds the stick back until the first sprint; nowhere else
-// does the arrow (which lives in that level's tree) hold anything back.
+// Police level 1 puts up the arrow at the run button and holds the stick back until the first sprint;
+// nowhere else does the arrow show or hold anything back.
 TEST(LevelController, InPoliceLevelOneTheStickWaitsForTheFirstSprint) {
     struct Case {
         int mode, level;
@@ -138,7 +138,7 @@ TEST(LevelController, InPoliceLevelOneTheStickWaitsForTheFirstSprint) {
     input->setButton("Sprint", false);
     l.frames(1);
     EXPECT_TRUE(l.active("GameCanvas/Joystick")) << "the first sprint brings the stick";
-    EXPECT_FALSE(l.active("Levels/Police Level 1/Task Canvas/Sprint Arrow"));
+    EXPECT_FALSE(l.active("GameCanvas/SprintArrow"));
     l.gm->HideGameGUI();
     l.gm->ShowGameGUI();
     EXPECT_TRUE(l.active("GameCanvas/Joystick")) << "and it stays from then on";
