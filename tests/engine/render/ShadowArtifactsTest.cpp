@@ -241,7 +241,7 @@ TEST_P(PlayerModelLook, TheModelInUseShowsAloneOverItsWholeOutline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, PlayerModelLook,
-                         ::testing::Values(LevelLook{"PoliceInUniform", 0, 2}, LevelLook{"PoliceInPlainClothes", 0, 0},
+                         ::testing::Values(LevelLook{"PoliceInUniform", 0, 2}, LevelLook{"PoliceInPlainClothes", 0, 1},
                                            LevelLook{"NightPatrol", 0, 13}, LevelLook{"Family", 1, 3}),
                          uitest::CaseName());
 

@@ -151,6 +151,9 @@ TEST_F(GameplayOffers, TheGameLogsOnlyTheFourLevelEventFamilies) {
     ASSERT_TRUE(tap("SelectorCanvas/LevelPanel/LevelView/Levels/Level 0"));
     ASSERT_TRUE(stepUntil([&] { return GameManager::Instance.get() != nullptr; }, 600));
     step();
+    // The first level opens with a cutscene; skipped, it hands over to the instruction box.
+    ASSERT_TRUE(stepUntil([&] { return tap("GameCanvas/SkipButton"); }));
+    ASSERT_TRUE(stepUntil([&] { return shown("PopupCanvas/InfoBox"); }));
     ASSERT_TRUE(tap("PopupCanvas/InfoBox/OK"));
     step();
     // The loading scene's interstitial closes first.

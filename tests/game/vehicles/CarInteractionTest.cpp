@@ -289,6 +289,13 @@ TEST(CarInteraction, InEveryLevelWithTheCarSheCanGetInDriveAndGetOut) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(c.level));
         Level l(c.mode, c.level);
         ASSERT_TRUE(l.vehicle().activeInHierarchy());
+        if (c.mode == 0 && c.level == 1) {
+            // This level holds the stick (and with it the car's button) back until her first sprint.
+            l.input->setButton("Sprint", true);
+            l.frames(1);
+            l.input->setButton("Sprint", false);
+            l.frames(1);
+        }
         getIn(l);
         const glm::vec3 start = l.vehicle().transform().position();
         const int gas = l.press("DrivingCanvas/Gas");

@@ -46,7 +46,14 @@ struct Level {
         EXPECT_TRUE(gm);
         car = gm ? gm->object().getComponent<game::CarInteraction>() : nullptr;
         EXPECT_TRUE(car);
-        if (closeInfoBox) tap("PopupCanvas/InfoBox/OK");
+        if (closeInfoBox) {
+            // A level that opens with a cutscene is skipped to its instruction box, as a player in a hurry would.
+            if (active("GameCanvas/SkipButton")) {
+                tap("GameCanvas/SkipButton");
+                seconds(1.5);
+            }
+            tap("PopupCanvas/InfoBox/OK");
+        }
     }
     ~Level() { game::GameManager::Instance.reset(); }
 
