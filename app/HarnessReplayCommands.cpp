@@ -7,6 +7,8 @@
 //   touch ID PHASE X Y          touch ID begins, moves, ends or is cancelled at (X, Y):
 //                               PHASE is began, moved, ended or cancelled
 //   screen W H                  the interface's screen becomes W x H pixels (a window resized)
+//   overlay-press X Y           a press at (X, Y) on what the ad and consent services show over
+//                               the game, as the window's overlay takes it; fails when nothing is there
 
 #include <cmath>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "app/Harness.h"
 #include "app/ScriptFrameTime.h"
 #include "engine/core/World.h"
+#include "engine/render/ServicesOverlay.h"
+#include "engine/services/AdScreen.h"
 #include "engine/ui/UiSystem.h"
 
 namespace app {
@@ -108,11 +112,27 @@ const bool registered = [] {
                        return "usage: screen WIDTH HEIGHT (pixels, 1 to 16384)";
                    },
                    [](const ScriptLine& l, CommandContext& c) {
-                       if (auto* ui = engine::UiSystem::of(c.world))
-                           ui->setScreenSize(glm::vec2(float(*wholeNumber(l.args[0], 1, 16384)),
-                                                       float(*wholeNumber(l.args[1], 1, 16384))));
+                       const int width = *wholeNumber(l.args[0], 1, 16384), height = *wholeNumber(l.args[1], 1, 16384);
+                       if (auto* ui = engine::UiSystem::of(c.world)) ui->setScreenSize(glm::vec2(width, height));
+                       // The window gives the ads the same size as the interface.
+                       if (auto* ads = c.world.service<engine::services::AdScreen>()) ads->setScreenSize(width, height);
                        return StepResult::Done;
                    }});
+    Harness::registerCommand(
+        "overlay-press",
+        {[](const ScriptLine& l) { return l.args.size() == 2 && point(l, 0) ? "" : "usage: overlay-press X Y"; },
+         [](const ScriptLine& l, CommandContext& c) {
+             const glm::vec2 at = *point(l, 0);
+             // The window lays the overlay out on its own size, which it gives the ads too.
+             glm::vec2 screen(engine::UiSystem::kDefaultScreenWidth, engine::UiSystem::kDefaultScreenHeight);
+             if (const auto* ads = c.world.service<engine::services::AdScreen>())
+                 screen = glm::vec2(ads->screenWidth(), ads->screenHeight());
+             engine::render::ServicesOverlay overlay(c.world);
+             if (overlay.press(at, screen)) return StepResult::Done;
+             c.failure = "expected an ad or a consent form on the screen at (" + l.args[0] + ", " + l.args[1] +
+                         ") to take the press, found nothing there";
+             return StepResult::Failed;
+         }});
     return true;
 }();
 

@@ -218,6 +218,14 @@ void SessionRecorder::onButton(std::string_view name, bool held) {
 void SessionRecorder::onKey(std::string_view name, bool held) {
     if (const auto word = scriptWord(name)) m_frameLines += "key " + *word + (held ? " down\n" : " up\n");
 }
+std::function<bool(glm::vec2)> SessionRecorder::watchPresses(std::function<bool(glm::vec2)> filter) {
+    return [this, filter = std::move(filter)](glm::vec2 at) {
+        const bool taken = filter && filter(at);
+        if (taken) m_frameLines += "overlay-press " + point(at) + "\n";
+        return taken;
+    };
+}
+
 void SessionRecorder::onPointer(glm::vec2 position) { m_frameLines += "pointer " + point(position) + "\n"; }
 void SessionRecorder::onTouch(engine::TouchPhase phase, int id, glm::vec2 position) {
     m_frameLines += "touch " + std::to_string(id) + " " + phaseName(phase) + " " + point(position) + "\n";

@@ -18,7 +18,9 @@
 // settings store as the session found it, as --set values), then each frame
 // that took input gives its wait since the last one and the input in the
 // order it came. A frame stepped by another time than the one before it (a
-// window's wall clock) says so with frame-time; a resized window with screen.
+// window's wall clock) says so with frame-time; a resized window with screen;
+// a press the window's services overlay took (an ad's close button, the
+// consent dialog) with overlay-press, since it never becomes input.
 //
 // The same lines also go to DATA_DIR/last-session.vms, the session a bug
 // report carries. A file that cannot be written (a read-only folder, a full
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +70,9 @@ public:
     void onKey(std::string_view name, bool held) override;
     void onPointer(glm::vec2 position) override;
     void onTouch(engine::TouchPhase phase, int id, glm::vec2 position) override;
+
+    // The window's press filter, with each press it takes recorded as overlay-press.
+    std::function<bool(glm::vec2)> watchPresses(std::function<bool(glm::vec2)> filter);
 
     // The files still being written (tests).
     std::size_t workingFiles() const;

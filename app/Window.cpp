@@ -130,6 +130,7 @@ int runWindow(const Options& options) {
         };
         updateSize();
         input->pressFilter = [&renderer](glm::vec2 p) { return renderer.services().press(p, glm::vec2(renderer.size())); };
+        if (recorder) input->pressFilter = recorder->watchPresses(std::move(input->pressFilter));
         input->onText = [&world](const std::string& text) {
             if (auto* ui = engine::UiSystem::of(world)) ui->typeText(text);
         };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/SdlInputSource.h"
+#include "engine/render/ServicesOverlay.h"
+#include "engine/services/AdScreen.h"
 #include "engine/settings/SettingsStore.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +158,84 @@ TEST(SessionRecorderWindow, SdlInputRecordedReplaysToTheSameInputOnEveryFrame) {
     }
     ASSERT_EQ(replayed.size(), recorded.size());
     for (std::size_t i = 0; i < recorded.size(); ++i) EXPECT_EQ(replayed[i], recorded[i]) << "frame " << i + 1;
+}
+
+// A full-screen ad on an ad screen of the window's size; counts its closes and clicks.
+struct AdShowing {
+    std::shared_ptr<engine::services::AdScreen> ads = std::make_shared<engine::services::AdScreen>(1280, 720);
+    int closes = 0, clicks = 0;
+    explicit AdShowing(engine::World& world) {
+        world.setService<engine::services::AdScreen>(ads);
+        engine::services::AdRecord r;
+        r.format = engine::services::AdFormat::Interstitial;
+        r.state = engine::services::AdState::Showing;
+        r.unit = "unit";
+        r.label = "Test ad";
+        ads->refresh(ads->add(r, {[this] { ++closes; }, [this] { ++clicks; }}));
+    }
+};
+
+TEST(SessionRecorderWindow, APressTheAdOverlayTookReplaysAsThatPress) {
+    const fs::path dir = fs::temp_directory_path() / "velmorra_recorder_overlay";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    app::Options options;
+    options.record = dir / "ad.vms";
+    glm::vec2 close{0.0f};
+    {
+        engine::World world;
+        AdShowing ad(world);
+        engine::render::ServicesOverlay overlay(world);
+        for (const auto& e : overlay.layout({1280, 720}))
+            if (e.kind == engine::render::OverlayElement::Kind::CloseButton) close = e.rect.centre();
+        ASSERT_NE(close, glm::vec2(0.0f));
+        auto source = std::make_shared<engine::platform::SdlInputSource>();
+        source->setScreen({1280, 720}, {1280, 720});
+        app::SessionRecorder recorder(options, dir / "data");
+        recorder.start(world.settings());
+        source->pressFilter = recorder.watchPresses([&](glm::vec2 p) { return overlay.press(p, {1280, 720}); });
+        world.addInputSource(std::make_shared<engine::ObservedInputSource>(source, recorder));
+        for (int f = 0; f < 6; ++f) {
+            // The close button pressed before frame 3, in window points from the top left.
+            if (f == 3) {
+                source->handle(mouseButton(true, SDL_BUTTON_LEFT, int(close.x), int(720 - close.y)));
+                source->handle(mouseButton(false, SDL_BUTTON_LEFT, int(close.x), int(720 - close.y)));
+            }
+            recorder.beforeFrame(world, 1.0 / 60);
+            world.step(1.0 / 60);
+            recorder.afterFrame();
+        }
+        recorder.finish();
+        EXPECT_EQ(ad.closes, 1);
+        EXPECT_TRUE(world.input().touches().empty()) << "the overlay's press never reached the game";
+    }
+    std::string error;
+    auto script = app::Script::load(dir / "ad.vms", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_NE(script->text().find("wait-frames 3\noverlay-press "), std::string::npos) << script->text();
+    for (const bool adShown : {true, false}) {
+        auto log = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(log);
+        engine::World world;
+        std::optional<AdShowing> ad;
+        if (adShown) ad.emplace(world);
+        app::Harness harness(world, *log, *script);
+        while (true) {
+            harness.advance();
+            if (harness.finished()) break;
+            world.step(1.0 / 60);
+        }
+        if (adShown) {
+            EXPECT_EQ(harness.failures(), 0);
+            EXPECT_EQ(ad->closes, 1);
+            EXPECT_EQ(ad->clicks, 0);
+        } else {
+            // A replay that has drifted from the session says so where it drifted.
+            ASSERT_EQ(harness.failureMessages().size(), 1u);
+            EXPECT_NE(harness.failureMessages()[0].find("to take the press, found nothing there"), std::string::npos)
+                << harness.failureMessages()[0];
+        }
+    }
 }
 
 }  // namespace
