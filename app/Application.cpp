@@ -43,6 +43,8 @@ int runHeadless(const Options& options) {
 
         std::optional<Harness> harness;
         if (script) harness.emplace(world, logs.capture(), std::move(*script), recorder ? &*recorder : nullptr);
+        if (harness && recorder)
+            harness->onActed = [&recorder](const std::string& line) { recorder->onScriptCommand(line); };
 
         std::uint64_t frames = 0;
         while (!world.quitRequested()) {

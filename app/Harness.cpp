@@ -215,7 +215,8 @@ std::map<std::string, HarnessCommand>& commands() {
                                engine::Log::info("harness: time scale set to " + shortNumber(scale) +
                                                  " by the script (a test facility)");
                                return StepResult::Done;
-                           }};
+                           },
+                           true};
         t["wait-until"] = {[](const ScriptLine& l) {
                                ScriptLine condition;
                                double timeout = 0;
@@ -442,6 +443,8 @@ void Harness::advance() {
             ++m_context->frames;
             return;
         }
+        if (result == StepResult::Done && onActed && Harness::command(line.command)->actsOnGame)
+            onActed(line.rest.empty() ? line.command : line.command + " " + line.rest);
         if (result == StepResult::Failed) {
             ++m_failures;
             m_failureMessages.push_back(

@@ -112,6 +112,9 @@ struct HarnessCommand {
     // Checks the arguments when the script is read; returns an error message or "".
     std::function<std::string(const ScriptLine&)> validate;
     std::function<StepResult(const ScriptLine&, CommandContext&)> step;
+    // Acts on the game other than through its input (the time scale, an ad closed, the network):
+    // a session recorder writes the line itself, on the frame it took effect.
+    bool actsOnGame = false;
 };
 
 class Script {
@@ -140,6 +143,8 @@ public:
     void advance();
     bool finished() const { return m_next >= m_script.lines().size() && !m_running; }
     int failures() const { return m_failures; }
+    // Told of each line of a command that acts on the game other than through input, once it has.
+    std::function<void(const std::string& line)> onActed;
     // Every failure so far, as printed: "file:line: expected ..., found ...".
     const std::vector<std::string>& failureMessages() const { return m_failureMessages; }
 

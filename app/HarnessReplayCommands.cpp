@@ -132,7 +132,8 @@ const bool registered = [] {
              c.failure = "expected an ad or a consent form on the screen at (" + l.args[0] + ", " + l.args[1] +
                          ") to take the press, found nothing there";
              return StepResult::Failed;
-         }});
+         },
+         true});
     return true;
 }();
 

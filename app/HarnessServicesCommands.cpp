@@ -147,7 +147,8 @@ void registerAll() {
                          if (screen->closeShowing()) return StepResult::Done;
                          c.failure = "expected a full-screen ad on the screen to close, found none showing";
                          return StepResult::Failed;
-                     }});
+                     },
+                     true});
 
     Harness::registerCommand(
         "ad-click",
@@ -167,7 +168,8 @@ void registerAll() {
                  if (it->visible && (unit.empty() || it->unit == unit) && screen->click(it->id)) return StepResult::Done;
              c.failure = "expected a visible " + l.args[0] + " ad to tap, found none on the screen";
              return StepResult::Failed;
-         }});
+         },
+         true});
 
     Harness::registerCommand(
         "consent-answer",
@@ -183,7 +185,8 @@ void registerAll() {
              if (c.world.time().unscaledTime() - c.startedAt < kFormWaitSeconds) return StepResult::Continue;
              c.failure = "expected a consent or privacy-options form on the screen within 10 s, found none";
              return StepResult::Failed;
-         }});
+         },
+         true});
 
     Harness::registerCommand(
         "app-state",
@@ -197,7 +200,8 @@ void registerAll() {
              if (!device) return missingServices(c);
              device->notifyAppState(l.args[0] == "background" ? svc::AppState::Background : svc::AppState::Foreground);
              return StepResult::Done;
-         }});
+         },
+         true});
 
     Harness::registerCommand(
         "network",
@@ -213,7 +217,8 @@ void registerAll() {
                                      : l.args[0] == "carrier" ? svc::NetworkReachability::ReachableViaCarrierDataNetwork
                                                               : svc::NetworkReachability::ReachableViaLocalAreaNetwork);
              return StepResult::Done;
-         }});
+         },
+         true});
 }
 
 const bool registered = (registerAll(), true);

@@ -218,6 +218,8 @@ void SessionRecorder::onButton(std::string_view name, bool held) {
 void SessionRecorder::onKey(std::string_view name, bool held) {
     if (const auto word = scriptWord(name)) m_frameLines += "key " + *word + (held ? " down\n" : " up\n");
 }
+void SessionRecorder::onScriptCommand(const std::string& line) { m_frameLines += line + "\n"; }
+
 std::function<bool(glm::vec2)> SessionRecorder::watchPresses(std::function<bool(glm::vec2)> filter) {
     return [this, filter = std::move(filter)](glm::vec2 at) {
         const bool taken = filter && filter(at);

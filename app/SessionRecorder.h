@@ -20,7 +20,9 @@
 // order it came. A frame stepped by another time than the one before it (a
 // window's wall clock) says so with frame-time; a resized window with screen;
 // a press the window's services overlay took (an ad's close button, the
-// consent dialog) with overlay-press, since it never becomes input.
+// consent dialog) with overlay-press, since it never becomes input. A
+// script's lines that act on the game without input (time-scale, ad-close,
+// consent-answer, ...) are written as they are, on the frame they took effect.
 //
 // The same lines also go to DATA_DIR/last-session.vms, the session a bug
 // report carries. A file that cannot be written (a read-only folder, a full
@@ -70,6 +72,10 @@ public:
     void onKey(std::string_view name, bool held) override;
     void onPointer(glm::vec2 position) override;
     void onTouch(engine::TouchPhase phase, int id, glm::vec2 position) override;
+
+    // A script's line that acted on the game other than through input (time-scale, ad-close, ...),
+    // written as it is so the replay does the same on the same frame.
+    void onScriptCommand(const std::string& line);
 
     // The window's press filter, with each press it takes recorded as overlay-press.
     std::function<bool(glm::vec2)> watchPresses(std::function<bool(glm::vec2)> filter);

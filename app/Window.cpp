@@ -164,6 +164,8 @@ int runWindow(const Options& options) {
 
         std::optional<Harness> harness;
         if (script) harness.emplace(world, logs.capture(), std::move(*script), recorder ? &*recorder : nullptr);
+        if (harness && recorder)
+            harness->onActed = [&recorder](const std::string& line) { recorder->onScriptCommand(line); };
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

@@ -6,7 +6,9 @@
 # one thing two runs cannot share; they are read as "in N ms".
 #   cmake -DVELMORRA=exe -DSCRIPT=file.vms -DWORK=dir [-DFIXTURES=dir] -P RecordReplay.cmake
 # The script's first line gives its start, "# args: ..." or "# scene: NAME";
-# with FIXTURES, that folder is an asset root of both runs.
+# with FIXTURES, that folder is an asset root of both runs. Script lines that
+# act on the game other than through input (time-scale, consent-answer,
+# ad-close, ...) are recorded as they are.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/played ${WORK}/replayed ${WORK}/again)
 file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
@@ -16,9 +18,17 @@ if(first_line MATCHES "^# args: (.*)$")
 elseif(first_line MATCHES "^# scene: ([A-Za-z_][A-Za-z0-9_]*)")
   set(start_args --scene ${CMAKE_MATCH_1})
 endif()
+# With FIXTURES, "# services: PATH" (inside the fixtures) is given to both runs too:
+# a script never chooses files, so the replay's command line names it again.
 set(root_args)
 if(FIXTURES)
   set(root_args --asset-root ${FIXTURES})
+  file(STRINGS ${SCRIPT} header_lines LIMIT_COUNT 5)
+  foreach(line IN LISTS header_lines)
+    if(line MATCHES "^# services: ([A-Za-z0-9_][A-Za-z0-9_/-]*\\.json)$")
+      list(APPEND root_args --services-config ${FIXTURES}/${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endif()
 
 function(play name)
