@@ -36,7 +36,11 @@ int runHeadless(const Options& options) {
     int status = kExitOk;
     {
         engine::World world;
-        const auto storeOpened = [&recorder](const engine::SettingsStore& store) {
+        const auto storeOpened = [&recorder, &script](const engine::SettingsStore& store) {
+            if (script)
+                if (const std::string notice = replayStoreNotice(readScriptHeader(script->text()), store);
+                    !notice.empty())
+                    engine::Log::warning(notice);
             if (recorder) recorder->start(store);
         };
         if (!prepareWorld(world, options, *dataDir, storeOpened)) return kExitLoadFailed;
@@ -90,6 +94,13 @@ int run(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (options.report) return writeBugReport(options);
+    if (options.script && options.record) {
+        std::error_code a, b;
+        if (fs::weakly_canonical(*options.script, a) == fs::weakly_canonical(*options.record, b) && !a && !b) {
+            std::fprintf(stderr, "velmorra: --record would write over the --script it plays; give another file\n");
+            return kExitBadCommandLine;
+        }
+    }
     // A recorded session brings its start with it: the scene or level, the frame time, the store.
     if (options.script) {
         if (const std::string problem = applyScriptHeader(readScriptHeaderFile(*options.script), options);

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/Version.h"
+#include "engine/settings/SettingsStore.h"
 
 namespace app {
 
@@ -100,6 +101,15 @@ std::string versionNotice(const ScriptHeader& header, const std::string& fileNam
     return "replay: the script " + printable(fileName) + " was recorded with version " +
            printable(*header.recordedWith) + "; this is " + std::string(kVersion) +
            ", so the replay may not match the recorded session";
+}
+
+std::string replayStoreNotice(const ScriptHeader& header, const engine::SettingsStore& store) {
+    if (!header.recordedWith) return "";
+    const nlohmann::json values = store.toJson();
+    if (values["ints"].empty() && values["floats"].empty()) return "";
+    return "replay: the settings store " + printable(store.path().string()) +
+           " already holds values; the recorded session started without them, so the replay may not match it "
+           "(replay with an empty --data-dir)";
 }
 
 }  // namespace app

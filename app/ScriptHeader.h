@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SettingsStore;
+}
+
 namespace app {
 
 struct Options;
@@ -37,5 +41,10 @@ std::string applyScriptHeader(const ScriptHeader& header, Options& options);
 // The warning for a script recorded with another version of the game; "" when it was
 // recorded with this one, or is not a recording.
 std::string versionNotice(const ScriptHeader& header, const std::string& fileName);
+
+// The warning for a recording replayed over a store that already holds values: the session
+// started from the values its header gives, and whatever else the store holds may change the
+// replay. "" for a script that is not a recording, or an empty store.
+std::string replayStoreNotice(const ScriptHeader& header, const engine::SettingsStore& store);
 
 }  // namespace app

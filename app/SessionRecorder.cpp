@@ -96,15 +96,18 @@ void SessionRecorder::open(const fs::path& path, bool inDataDir) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
         m_sinks.push_back(sink);
-        fail(m_sinks.back(), error);
+        fail(m_sinks.back(), error, inDataDir);
         return;
     }
     m_sinks.push_back(sink);
 }
 
-void SessionRecorder::fail(Sink& sink, int error) {
-    engine::Log::warning("recording: " + printable(sink.path.string()) + " cannot be written (" +
-                         std::strerror(error) + "); the game goes on without recording to it");
+void SessionRecorder::fail(Sink& sink, int error, bool inDataDir) {
+    // O_NOFOLLOW refuses a link with ELOOP, whose own text ("too many levels") would mislead.
+    const std::string why = inDataDir && error == ELOOP ? "it is a symbolic link, which is never followed"
+                                                         : std::strerror(error);
+    engine::Log::warning("recording: " + printable(sink.path.string()) + " cannot be written (" + why +
+                         "); the game goes on without recording to it");
     if (sink.file) std::fclose(sink.file);
     sink.file = nullptr;
 }
@@ -187,13 +190,11 @@ void SessionRecorder::finish() {
     write();
     for (Sink& sink : m_sinks) {
         if (!sink.file) continue;
-        std::FILE* file = sink.file;
-        sink.file = nullptr;
+        // The last of a full disk's refusals can come only when the file is closed.
         errno = 0;
-        if (std::fclose(file) != 0) {
-            sink.file = nullptr;
-            fail(sink, errno ? errno : EIO);
-        }
+        const int closed = std::fclose(sink.file);
+        sink.file = nullptr;
+        if (closed != 0) fail(sink, errno ? errno : EIO);
     }
 }
 

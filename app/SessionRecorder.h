@@ -89,7 +89,7 @@ private:
         std::FILE* file = nullptr;
     };
     void open(const std::filesystem::path& path, bool inDataDir);
-    void fail(Sink& sink, int error);
+    void fail(Sink& sink, int error, bool inDataDir = false);
     void write();
 
     const Options& m_options;

@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/ScriptFrameTime.h"
+#include "app/ScriptHeader.h"
 #include "app/Services.h"
 #include "app/SessionRecorder.h"
 #include "app/WindowScreenshots.h"
@@ -89,7 +90,11 @@ int runWindow(const Options& options) {
     int status = kExitOk;
     {
         engine::World world;
-        const auto storeOpened = [&recorder](const engine::SettingsStore& store) {
+        const auto storeOpened = [&recorder, &script](const engine::SettingsStore& store) {
+            if (script)
+                if (const std::string notice = replayStoreNotice(readScriptHeader(script->text()), store);
+                    !notice.empty())
+                    engine::Log::warning(notice);
             if (recorder) recorder->start(store);
         };
         if (!prepareWorld(world, options, dataDir, storeOpened)) return kExitLoadFailed;

@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/BugReport.h"
+#include "app/CommandLine.h"
 #include "app/TarWriter.h"
 #include "app/Version.h"
 
@@ -137,6 +138,19 @@ TEST(BugReport, NoDataDirectoryIsAnErrorAndWritesNothing) {
     const fs::path dir = scratch("none");
     EXPECT_EQ(report(dir / "out", dir / "never-played"), app::kExitLoadFailed);
     EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(BugReport, TheCommandLineNeedsOneFolder) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"report"}, {"report", "a", "b"}, {"report", "a", "--bogus"}, {"report", "a", "--data-dir"}}) {
+        const auto parsed = app::parseCommandLine(args);
+        EXPECT_FALSE(parsed.error.empty()) << args.size();
+    }
+    const auto parsed = app::parseCommandLine({"report", "out", "--data-dir", "d"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.report);
+    EXPECT_EQ(parsed.options.reportDir, "out");
+    EXPECT_EQ(parsed.options.dataDir, fs::path("d"));
 }
 
 TEST(TarWriter, NamesThatCouldLeaveTheUnpackingFolderAreRefused) {

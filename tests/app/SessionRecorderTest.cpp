@@ -148,11 +148,76 @@ TEST(Replay, AHeaderAskingForAFileStopsTheRunBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(dir / "planted.vms"));
 }
 
+TEST(Replay, ARecordingReplayedOverAStoreThatHoldsValuesSaysSo) {
+    const fs::path dir = scratch("store");
+    struct Case {
+        bool recording;
+        bool storeHasValues;
+        bool warned;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        const fs::path data = dir / "data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        if (c.storeHasValues)
+            std::ofstream(data / "settings.json")
+                << R"({"format": "velmorra-settings", "version": 1, "ints": {"TotalMoney": 900}, "floats": {}})";
+        const fs::path script = dir / "session.vms";
+        std::ofstream(script) << "# args: --scene UiHarness --set Taps=0\n"
+                              << (c.recording ? "# recorded-with: velmorra " + std::string(app::kVersion) + "\n" : "")
+                              << "wait-frames 2\n";
+        auto log = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(log);
+        EXPECT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", data.string(), "--script",
+                        script.string()}),
+                  app::kExitOk);
+        EXPECT_EQ(countContaining(*log, "already holds values; the recorded session started without them"),
+                  c.warned ? 1u : 0u)
+            << c.recording << c.storeHasValues;
+    }
+}
+
+TEST(Replay, RecordingOverTheScriptBeingPlayedIsRefused) {
+    const fs::path dir = scratch("same");
+    const fs::path script = dir / "mine.vms";
+    std::ofstream(script) << "# scene: UiHarness\ntap Canvas/Tap\n";
+    const std::string before = readAll(script);
+    EXPECT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", (dir / "data").string(),
+                    "--scene", "UiHarness", "--script", script.string(), "--record",
+                    (dir / "." / "mine.vms").string()}),
+              app::kExitBadCommandLine);
+    EXPECT_EQ(readAll(script), before);
+}
+
 // A script with taps and waits across more than one write of the recorder.
 void writeTapScript(const fs::path& script) {
     std::ofstream out(script);
     out << "# scene: UiHarness\n";
     for (int i = 0; i < 5; ++i) out << "tap Canvas/Tap\nwait 1\n";
+}
+
+TEST(SessionRecorder, TheStoreTheSessionFoundTravelsInTheRecording) {
+    const fs::path dir = scratch("startstore");
+    fs::create_directories(dir / "played");
+    // Progress from earlier sessions, a float that needs all its digits, and a key with a space.
+    std::ofstream(dir / "played" / "settings.json")
+        << R"({"format": "velmorra-settings", "version": 1, "ints": {"TotalMoney": 900, "Level 7 stars": 2},)"
+        << R"( "floats": {"Volume": 0.1, "Whole": 3.0}})";
+    writeTapScript(dir / "taps.vms");
+    ASSERT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", (dir / "played").string(),
+                    "--scene", "UiHarness", "--set", "Taps=2", "--script", (dir / "taps.vms").string(), "--record",
+                    (dir / "session.vms").string()}),
+              app::kExitOk);
+    const std::string session = readAll(dir / "session.vms");
+    EXPECT_EQ(session.substr(0, session.find('\n')),
+              "# args: --scene UiHarness --frame-time 0.016666666666666666 --set \"Level 7 stars=2\" "
+              "--set TotalMoney=900 --set Volume=0.100000001 --set Whole=3.0 --set Taps=2");
+    ASSERT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", (dir / "replayed").string(),
+                    "--script", (dir / "session.vms").string()}),
+              app::kExitOk);
+    const std::string played = readAll(dir / "played" / "settings.json");
+    EXPECT_NE(played.find("\"Taps\": 7"), std::string::npos) << played;
+    EXPECT_EQ(readAll(dir / "replayed" / "settings.json"), played);
 }
 
 TEST(SessionRecorder, ARecordingThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
@@ -215,7 +280,8 @@ TEST(SessionRecorder, TheDataDirectoryCopyNeverFollowsALinkOutOfTheFolder) {
                     (dir / "mine.vms").string()}),
               app::kExitOk);
     EXPECT_EQ(readAll(outside), "not the game's\n");
-    EXPECT_EQ(countContaining(*log, "last-session.vms cannot be written"), 1u);
+    EXPECT_EQ(countContaining(*log, "last-session.vms cannot be written (it is a symbolic link, which is never followed)"),
+              1u);
     EXPECT_NE(readAll(dir / "mine.vms").find("touch 9004 ended"), std::string::npos) << "the player's own file is whole";
 }
 
