@@ -65,7 +65,12 @@ void ThiefCatch::f_CatchTheif() {
     thief.requireChild(1).setActive(true);
     GameManage->ImageFade();
     if (Cylender) Cylender->setActive(false);
-    completeLevelAfter(*this, kThiefEndsAfter);
+    if (endlevel) {
+        completeLevelAfter(*this, kThiefEndsAfter);
+    } else {
+        // Under the same fade: he is led off and the chase goes on at the next marker.
+        invoke("ChangePosition", kThiefEndsAfter);
+    }
 }
 
 void ThiefCatch::f_CatchFamily() {
@@ -127,6 +132,7 @@ VELMORRA_REGISTER(ThiefCatch) {
     VELMORRA_FIELD(number);
     VELMORRA_FIELD(texts);
     VELMORRA_FIELD(Cylender);
+    VELMORRA_FIELD(endlevel);
     VELMORRA_METHOD(f_CatchTheif);
     VELMORRA_METHOD(f_CatchFamily);
     VELMORRA_METHOD(ChangePosition);

@@ -1,7 +1,8 @@
 #pragma once
 // The catching volume of two chase games. A fleeing thief (tag "Theif") in
 // reach brings up the catch button; pressing it catches him and ends the
-// level. Fleeing family members (tag "Family") are caught on contact, the
+// level, or, with `endlevel` off (a catch in the middle of a chase), puts him
+// and the volume at PosAfterCatch under the fade and lights NextParticle. Fleeing family members (tag "Family") are caught on contact, the
 // counter drops, and the third catch ends the level. The count of family
 // members caught is shared by every catching volume of the level.
 
@@ -29,6 +30,9 @@ public:
     engine::Ref<engine::Text> number;
     std::vector<engine::ObjectRef> texts;
     engine::ObjectRef Cylender;
+    // Off for a thief caught on the way (a lookout before the real chase): the
+    // catch moves on through ChangePosition instead of ending the level.
+    bool endlevel = true;
 
     void onStart() override;
     void onTriggerEnter(const engine::Contact& other) override;
