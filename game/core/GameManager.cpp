@@ -346,7 +346,10 @@ void GameManager::ShowSuccessBox() {
 void GameManager::Completepopup() {
     if (successvalue != 0) return;
     successvalue = 1;
-    if (ModeID == kFamilyMode && ID == kLastLevel) openFamilyModeAfterTheLastLevel();
+    // Police mode done opens family mode: the mode-complete popup leads into it,
+    // and the level selection screen must show it open too (a player who goes
+    // home from that popup would otherwise find family mode still locked).
+    if (ID == kLastLevel && (ModeID == kFamilyMode || ModeID == kPoliceMode)) openFamilyModeAfterTheLastLevel();
     setActive(SuccessBox, true);
     setActive(BannerPanel, true);
     if (auto* manager = ads()) manager->ShowSuccessBanner();
@@ -354,7 +357,7 @@ void GameManager::Completepopup() {
 }
 
 void GameManager::openFamilyModeAfterTheLastLevel() {
-    // The last family level opens family mode in the level selection screen.
+    // The last level of a mode opens family mode in the level selection screen.
     // The progress the player earned is kept: opening a mode never lowers it.
     auto& store = world().settings();
     store.setInt("mode_lock_1", 1);

@@ -247,6 +247,22 @@ TEST(LevelController, TheLastFamilyLevelOpensFamilyModeWithoutLoweringProgress) 
     EXPECT_EQ(l.world.settings().getInt("CL_Family"), 15);
 }
 
+TEST(LevelController, TheLastPoliceLevelOpensFamilyModeForTheLevelSelection) {
+    struct Case {
+        int level;
+        int familyProgress;  // stored before
+        int lock, progress;  // expected after the popup
+    };
+    for (const Case c : {Case{14, 0, 1, 1}, Case{14, 6, 1, 6}, Case{13, 0, 0, 0}}) {
+        Level l(0, c.level, c.level);
+        if (c.familyProgress) l.world.settings().setInt("CL_Family", c.familyProgress);
+        l.gm->LevelComplete();
+        l.gm->Completepopup();
+        EXPECT_EQ(l.world.settings().getInt("mode_lock_1"), c.lock) << "police level " << c.level;
+        EXPECT_EQ(l.world.settings().getInt("CL_Family"), c.progress) << "police level " << c.level;
+    }
+}
+
 TEST(SmartCheckpoint, APlainMarkerPassesOnAfterAThirdOfASecond) {
     Level l(0, 3, 0, kMarkers);
     auto* first = l.world.findByPath("Levels/Police Level 3/Marker 1")->getComponent<game::Smart_Checkpoint>();
