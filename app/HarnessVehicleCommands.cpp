@@ -78,6 +78,11 @@ StepResult driveTo(const ScriptLine& line, CommandContext& c) {
             return StepResult::Done;
         }
     }
+    // The game took the car away on the way (a drive cutscene swaps it for its double): the drive is over.
+    if (!car && c.frames > 0) {
+        letGo(c);
+        return StepResult::Done;
+    }
     if (!car || !target) {
         letGo(c);
         c.failure = car ? "drive-to " + args.path + ": expected an object at that path, found none"

@@ -116,6 +116,24 @@ TEST_F(DriveYard, ATargetRemovedAsItStopsTheCarEndsTheDrive) {
     }
 }
 
+// A drive cutscene takes the car away as it drives in (its double stands in): the drive is over, not failed.
+TEST_F(DriveYard, ACarTakenAwayOnTheWayEndsTheDrive) {
+    std::string error;
+    auto script = app::Script::parse("drive-to Far timeout 30\n", "drive.vms", error);
+    ASSERT_TRUE(script);
+    app::Harness harness(world, *log, std::move(*script));
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 60 * 40 && !harness.finished(); ++frame) {
+        if (frame == 60) car().setActive(false);
+        harness.advance();
+        if (!harness.finished()) world.step(kFrame);
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(harness.finished());
+    EXPECT_EQ(harness.failures(), 0);
+    EXPECT_LT(world.time().unscaledTime(), 2.0) << "done when the car went, not at the timeout";
+}
+
 TEST_F(DriveYard, SaysWhatWentWrong) {
     struct Case {
         const char* name;

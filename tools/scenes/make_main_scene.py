@@ -439,7 +439,17 @@ def canvas_children():
              {"id": "eat", "name": "Eat",
               "components": [rect((0.5, 0.5), (0.5, 0.5), (110, -40), (150, 150)), image("#69b34c"),
                              {"type": "TouchControlsButton", "ButtonName": "Eating"}],
-              "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]}]},
+              "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]},
+             # Off until a fight level shows it (police level 4); it comes and goes with the other controls.
+             {"id": "strikebtn", "name": "Strike", "active": False,
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (-120, 230), (170, 170)), image("#d04030"),
+                             {"type": "TouchControlsButton", "ButtonName": "Fire1"}],
+              "children": [{"name": "Label", "components": [full(), text("STRIKE", 30, "#ffffff")]}]}]},
+        # Her health, shown from the first sting (police level 4).
+        {"id": "hpback", "name": "HealthBack", "active": False,
+         "components": [rect((0.5, 1), (0.5, 1), (0, -170), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
+         "children": [{"id": "hpbar", "name": "HealthBar",
+                       "components": [full(), image("#40c050", FillMethod="Horizontal", FillAmount=1, PointerTarget=False)]}]},
         car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-560, 700)),
         # Left of and above the run and eat buttons, clear of them on every screen shape.
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-640, 440),
@@ -871,7 +881,9 @@ def main_scene(level_roots):
                         {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
                         {"type": "CLProgress", "PU": "data:PrefsUtility"},
                         {"type": "TriggerScript"},
-                        {"type": "QuestGame", "QID": [{"Enemies": []} for _ in range(15)]},
+                        # Police level 4's nest: the third scorpion comes out when one is left, the last ends the level.
+                        {"type": "QuestGame", "QID": [{"Enemies": ["@p04_s1", "@p04_s2", "@p04_s3"] if i == 4 else []}
+                                                      for i in range(15)]},
                         {"type": "CarInteraction", "GM": "@level:GameManager", "StationDoor": "@stationdoor",
                          "PlayerDropPosition": ["@cardrop"]},
                         {"type": "CarDoorButtons", "GM": "@level:GameManager"}]},
@@ -884,6 +896,13 @@ def main_scene(level_roots):
                          "walksprite": "sprite:ui/round_orange", "runsprite": "sprite:ui/round_red"},
                         {"type": "PlayerAnimationC", "b_Animator": True, "mainModel": "@model0"},
                         {"type": "PlayerController", "GameManage": "@level"},
+                        # Her strike (Fire1, the STRIKE button) and her health: only police level 4's scorpions
+                        # are struck by it or sting back.
+                        {"type": "AttackBehaviour", "hitRange": 3, "attackwait": 0.3, "attackDamage": 35,
+                         "Attacksound": "audio:sfx/hit"},
+                        {"type": "PlayerHealthBehaviour", "health": 100, "MaxHealth": 100, "HealthBar": "@hpbar:Image",
+                         "PlayerHealthBack": "@hpback:Image", "DeathBody": "template:characters/player_down",
+                         "GM": "@level:GameManager", "HurtSound": "audio:sfx/hit"},
                         {"type": "PlayerSounds", "HurtSound": "audio:sfx/hit", "AttackSound": "audio:sfx/hit"},
                         {"type": "AudioSource", "PlayOnEnable": False},
                         {"type": "FootstepSounds", "SoftClips": ["audio:sfx/step_grass_1", "audio:sfx/step_grass_2"],
