@@ -207,6 +207,7 @@ TEST(CarInteraction, RequestsThatCannotBeHonouredLeaveHerAsSheWas) {
     {
         SCOPED_TRACE("pressing get-in far from the car");
         Level l(0, 3);
+        l.standBesideCar(25.0f);  // she starts beside it; walked off first
         ASSERT_GT(l.distanceToCar(), 10.0f);
         EXPECT_FALSE(l.active("GameCanvas/CarIn"));
         l.key("F");

@@ -232,7 +232,8 @@ TEST(PoliceStationDoor, TheSchoolStopShowsTheChildrenForFourSeconds) {
 
 TEST(PoliceStationDoor, OnlyThePlayersCarStopsThere) {
     Level l(0, 3);
-    // Around her on foot, far from the car.
+    // Around her on foot, far from the car (she starts beside it; walked off first).
+    l.standBesideCar(25.0f);
     ASSERT_GT(l.distanceToCar(), 20.0f);
     engine::Object& stop = *l.world.instantiate("vehicles/station_stop");
     const glm::vec3 feet = l.gm->Player->transform().position();
