@@ -73,26 +73,29 @@ def after_level(mode, level, body):
         out += ["wait-until expect-interactable PopupCanvas/SuccessBox/Prompt/Later true timeout 10",
                 "tap PopupCanvas/SuccessBox/Prompt/Later"]
     if not last:
-        out += ["wait-until expect-interactable PopupCanvas/SuccessBox/Result/Next true timeout 3",
-                "tap PopupCanvas/SuccessBox/Result/Next",
-                "wait-until expect-scene Loading timeout 3",
+        if not has_step(body, "tap PopupCanvas/SuccessBox/Result/Next"):
+            out += ["wait-until expect-interactable PopupCanvas/SuccessBox/Result/Next true timeout 3",
+                    "tap PopupCanvas/SuccessBox/Result/Next"]
+        out += ["wait-until expect-scene Loading timeout 3",
                 "wait-until expect-scene MainScene timeout 15",
                 "expect-setting CurrentMode == %d" % mode,
                 "expect-setting Level == %d" % (level + 1)]
     elif mode == 0:
-        out += ["# Police mode is complete: on into family mode.",
-                "wait-until expect-interactable PopupCanvas/ModeCompletePopup/FamilyMode true timeout 3",
-                "tap PopupCanvas/ModeCompletePopup/FamilyMode",
-                "wait-until expect-scene Loading timeout 3",
+        out += ["# Police mode is complete: on into family mode."]
+        if not has_step(body, "tap PopupCanvas/ModeCompletePopup/FamilyMode"):
+            out += ["wait-until expect-interactable PopupCanvas/ModeCompletePopup/FamilyMode true timeout 3",
+                    "tap PopupCanvas/ModeCompletePopup/FamilyMode"]
+        out += ["wait-until expect-scene Loading timeout 3",
                 "wait-until expect-scene MainScene timeout 15",
                 "expect-setting CurrentMode == 1",
                 "expect-setting Level == 0",
                 "expect-setting CL_Police >= %d" % LEVELS_PER_MODE]
     else:
-        out += ["# The last level: the final popup, and home.",
-                "wait-until expect-interactable PopupCanvas/FinalPopup/Home true timeout 3",
-                "tap PopupCanvas/FinalPopup/Home",
-                "wait-until expect-scene splash timeout 3",
+        out += ["# The last level: the final popup, and home."]
+        if not has_step(body, "tap PopupCanvas/FinalPopup/Home"):
+            out += ["wait-until expect-interactable PopupCanvas/FinalPopup/Home true timeout 3",
+                    "tap PopupCanvas/FinalPopup/Home"]
+        out += ["wait-until expect-scene splash timeout 3",
                 "wait-until expect-scene MainMenu timeout 20"]
     return out
 
