@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
 namespace engine::platform {
@@ -76,6 +77,57 @@ std::string SdlInputSource::padAxisName(std::uint8_t axis) {
     }
 }
 
+float SdlInputSource::mergedAxis(const std::string& name) const {
+    float out = 0.0f;
+    for (const auto& [pad, held] : m_padHeld) {
+        auto it = held.axes.find(name);
+        if (it != held.axes.end() && std::abs(it->second) > std::abs(out)) out = it->second;
+    }
+    return out;
+}
+
+bool SdlInputSource::anyPadHolds(const std::string& name) const {
+    return std::any_of(m_padHeld.begin(), m_padHeld.end(), [&](const auto& p) { return p.second.buttons.count(name) > 0; });
+}
+
+void SdlInputSource::padAxis(std::int32_t pad, const std::string& name, float value) {
+    m_padHeld[pad].axes[name] = value;
+    const float merged = mergedAxis(name);
+    queue([name, merged](Input& in) { in.setAxis(name, merged); });
+}
+
+void SdlInputSource::padButton(std::int32_t pad, const std::string& name, bool down) {
+    const bool wasDown = anyPadHolds(name);
+    if (down) m_padHeld[pad].buttons.insert(name);
+    else m_padHeld[pad].buttons.erase(name);
+    const bool isDown = anyPadHolds(name);
+    if (isDown == wasDown) return;  // another pad still holds it, or already held it
+    if (isDown) m_heldKeys.insert(name);
+    else m_heldKeys.erase(name);
+    queue([name, isDown](Input& in) { in.setKey(name, isDown); });
+}
+
+void SdlInputSource::padGone(std::int32_t pad) {
+    auto it = m_padHeld.find(pad);
+    // A pad pulled out mid-push must not leave the player walking, nor a button held down.
+    std::set<std::string> axes = {"PadLeftX", "PadLeftY", "PadRightX", "PadRightY"};
+    std::set<std::string> buttons;
+    if (it != m_padHeld.end()) {
+        for (const auto& [name, value] : it->second.axes) axes.insert(name);
+        buttons = it->second.buttons;
+        m_padHeld.erase(it);
+    }
+    for (const std::string& name : axes) {
+        const float merged = mergedAxis(name);
+        queue([name, merged](Input& in) { in.setAxis(name, merged); });
+    }
+    for (const std::string& name : buttons) {
+        if (anyPadHolds(name)) continue;
+        m_heldKeys.erase(name);
+        queue([name](Input& in) { in.setKey(name, false); });
+    }
+}
+
 void SdlInputSource::releaseEverything() {
     for (const std::string& key : m_heldKeys) queue([key](Input& in) { in.setKey(key, false); });
     m_heldKeys.clear();
@@ -94,6 +146,15 @@ void SdlInputSource::releaseEverything() {
     m_swallowedFingers.clear();
     m_mouseSwallowed = false;
     m_rightHeld = false;
+    // The controllers' buttons were let go above; their sticks come back to rest too, until moved again.
+    for (auto& [pad, held] : m_padHeld) {
+        held.buttons.clear();
+        for (auto& [name, value] : held.axes) {
+            if (value == 0.0f) continue;
+            value = 0.0f;
+            queue([axis = name](Input& in) { in.setAxis(axis, 0.0f); });
+        }
+    }
 }
 
 void SdlInputSource::handle(const SDL_Event& e) {
@@ -206,10 +267,7 @@ void SdlInputSource::handle(const SDL_Event& e) {
                 SDL_GameControllerClose(it->second);
                 m_pads.erase(it);
             }
-            // A pad pulled out mid-push must not leave the player walking.
-            queue([](Input& in) {
-                for (const char* axis : {"PadLeftX", "PadLeftY", "PadRightX", "PadRightY"}) in.setAxis(axis, 0.0f);
-            });
+            padGone(e.cdevice.which);
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -218,17 +276,14 @@ void SdlInputSource::handle(const SDL_Event& e) {
             float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
             // SDL's sticks grow downwards; the game's axes grow upwards.
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
-            queue([name, v](Input& in) { in.setAxis(name, v); });
+            padAxis(e.caxis.which, name, v);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const std::string name = padButtonName(e.cbutton.button);
             if (name.empty()) break;
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (down) m_heldKeys.insert(name);
-            else m_heldKeys.erase(name);
-            queue([name, down](Input& in) { in.setKey(name, down); });
+            padButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         }
         case SDL_WINDOWEVENT:

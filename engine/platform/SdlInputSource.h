@@ -9,7 +9,11 @@
 //     key, "F3", ...);
 //   - a game controller's sticks are the axes "PadLeftX", "PadLeftY",
 //     "PadRightX", "PadRightY" (up and right positive) and its buttons the
-//     keys "PadA", "PadB", "PadX", "PadY", "PadLeftStick", ...;
+//     keys "PadA", "PadB", "PadX", "PadY", "PadLeftStick", ...; with two or
+//     more controllers a button is down while any of them holds it and an
+//     axis reads the stick pushed furthest, so a resting second pad's drift
+//     never steals the stick from the one in use; a controller pulled out
+//     lets go of what it held (its buttons up, its sticks back to rest);
 //   - typed text goes to the focused input field.
 // A touch that starts and ends between two frames still lasts one frame, so
 // a quick tap is a press and, a frame later, a release. A press the window's
@@ -85,6 +89,17 @@ private:
     std::map<std::int64_t, int> m_fingers;
     std::set<std::int64_t> m_swallowedFingers;
     std::unordered_map<std::int32_t, _SDL_GameController*> m_pads;
+    // What each controller (by joystick instance id) holds now: the game sees them merged.
+    struct PadHeld {
+        std::map<std::string, float> axes;
+        std::set<std::string> buttons;
+    };
+    std::map<std::int32_t, PadHeld> m_padHeld;
+    void padAxis(std::int32_t pad, const std::string& name, float value);
+    void padButton(std::int32_t pad, const std::string& name, bool down);
+    void padGone(std::int32_t pad);
+    float mergedAxis(const std::string& name) const;
+    bool anyPadHolds(const std::string& name) const;
 };
 
 }  // namespace engine::platform

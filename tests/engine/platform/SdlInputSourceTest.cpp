@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "engine/platform/SdlInputSource.h"
 
@@ -181,6 +184,98 @@ TEST(SdlInput, AControllersSticksGrowUpAndRightAndItsButtonsAreKeys) {
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_LEFTSTICK), "PadLeftStick");
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_B), "PadB");
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_X), "PadX");
+}
+
+SDL_Event padAxis(SDL_JoystickID pad, Uint8 which, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = which;
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event padButton(SDL_JoystickID pad, Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event padRemoved(SDL_JoystickID pad) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = pad;
+    return e;
+}
+
+// Two controllers (7 and 9) at once, or one pulled out: what the game reads after each line of events.
+struct PadCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    float leftY;   // "PadLeftY" afterwards
+    bool aHeld;    // "PadA" down afterwards
+};
+
+class SdlTwoPads : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(SdlTwoPads, AreMergedAndAPadPulledOutLetsGo) {
+    const PadCase& c = GetParam();
+    Rig r;
+    for (const SDL_Event& e : c.events) r.source->handle(e);
+    r.frame();
+    EXPECT_NEAR(r.in().axis("PadLeftY"), c.leftY, 1e-3f);
+    EXPECT_EQ(r.in().key("PadA"), c.aHeld);
+}
+
+constexpr Sint16 kUp = -32768, kHalfDown = 16384, kDrift = -900;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, SdlTwoPads,
+    ::testing::Values(
+        PadCase{"ARestingPadsDriftLeavesTheOtherPadsPush",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kUp), padAxis(9, SDL_CONTROLLER_AXIS_LEFTY, kDrift)}, 1.0f, false},
+        PadCase{"TheFurthestPushWins",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kHalfDown), padAxis(9, SDL_CONTROLLER_AXIS_LEFTY, kUp)}, 1.0f, false},
+        PadCase{"BackToRestOnOneLeavesTheOther",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kHalfDown), padAxis(9, SDL_CONTROLLER_AXIS_LEFTY, kUp),
+                 padAxis(9, SDL_CONTROLLER_AXIS_LEFTY, 0)}, -0.5f, false},
+        PadCase{"AButtonIsHeldWhileEitherHoldsIt",
+                {padButton(7, SDL_CONTROLLER_BUTTON_A, true), padButton(9, SDL_CONTROLLER_BUTTON_A, true),
+                 padButton(9, SDL_CONTROLLER_BUTTON_A, false)}, 0.0f, true},
+        PadCase{"AndUpWhenBothLetGo",
+                {padButton(7, SDL_CONTROLLER_BUTTON_A, true), padButton(9, SDL_CONTROLLER_BUTTON_A, true),
+                 padButton(9, SDL_CONTROLLER_BUTTON_A, false), padButton(7, SDL_CONTROLLER_BUTTON_A, false)}, 0.0f, false},
+        PadCase{"PulledOutMidPushAndPressLetsGoOfBoth",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kUp), padButton(7, SDL_CONTROLLER_BUTTON_A, true), padRemoved(7)},
+                0.0f, false},
+        PadCase{"PulledOutTheOtherPadKeepsItsPushAndPress",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kUp), padButton(7, SDL_CONTROLLER_BUTTON_A, true),
+                 padAxis(9, SDL_CONTROLLER_AXIS_LEFTY, kHalfDown), padButton(9, SDL_CONTROLLER_BUTTON_A, true),
+                 padRemoved(7)}, -0.5f, true},
+        PadCase{"AnUnknownPadPulledOutChangesNothingHeld",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kUp), padButton(7, SDL_CONTROLLER_BUTTON_A, true), padRemoved(3)},
+                1.0f, true},
+        PadCase{"LosingFocusLetsGoOfEveryPad",
+                {padAxis(7, SDL_CONTROLLER_AXIS_LEFTY, kUp), padButton(9, SDL_CONTROLLER_BUTTON_A, true),
+                 windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 0.0f, false}),
+    [](const ::testing::TestParamInfo<PadCase>& info) { return std::string(info.param.name); });
+
+TEST(SdlInput, APadLetGoOfByFocusLossPressesAfreshOnlyWhenPressedAgain) {
+    Rig r;
+    r.source->handle(padButton(7, SDL_CONTROLLER_BUTTON_A, true));
+    r.frame();
+    r.source->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    r.frame();
+    EXPECT_FALSE(r.in().key("PadA"));
+    r.source->handle(padButton(7, SDL_CONTROLLER_BUTTON_A, false));  // let go while away
+    r.source->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    r.frame();
+    EXPECT_FALSE(r.in().key("PadA"));
+    r.source->handle(padButton(7, SDL_CONTROLLER_BUTTON_A, true));
+    r.frame();
+    EXPECT_TRUE(r.in().keyDown("PadA"));
 }
 
 TEST(SdlInput, APressTheOverlayTakesNeverBecomesATouch) {
