@@ -239,6 +239,8 @@ engine::Routine GameManager::pickSoundSequence(float time) {
 }
 
 void GameManager::ButtonClickSound() {
+    // The sound-effects switch of the settings silences the clicks of play as it does the menus'.
+    if (world().settings().getInt("SoundOnPref") != 0) return;
     if (auto* source = oneShotSource()) source->playOneShot(ButtonSound, 0.1f);
 }
 

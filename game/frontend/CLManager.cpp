@@ -44,6 +44,8 @@ void CLManager::LevelSelect(int selectedLevel) {
 }
 
 void CLManager::ButtonClick() {
+    // The sound-effects switch silences the level selection's clicks as it does the menu's.
+    if (world().settings().getInt("SoundOnPref") != 0) return;
     if (auto* source = getComponent<engine::AudioSource>()) source->playOneShot(clicksound, kClickVolume);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/TriggerScript.h"
+#include "game/frontend/CLManager.h"
 
 namespace {
 
@@ -197,6 +199,31 @@ TEST(PlayFeel, FootstepsFollowTheGroundUnderfoot) {
     const int taken = steps.stepsTaken();
     l.seconds(1.0);
     EXPECT_EQ(steps.stepsTaken(), taken) << "standing still makes no steps";
+}
+
+// The settings' sound-effects switch ("SoundOnPref" 1: off) silences the button clicks of
+// play and of the level list, as it does the main menu's; the other sounds play on.
+TEST(PlayFeel, ButtonClicksFollowTheSoundEffectsSwitch) {
+    for (int off : {0, 1}) {
+        SCOPED_TRACE(off ? "sound effects off" : "sound effects on");
+        Level l(0, 0, std::string(VELMORRA_TEST_FIXTURES) + "/hud");
+        l.world.settings().setInt("SoundOnPref", off);
+        auto* recorder = engine::audio(l.world).recording();
+        ASSERT_TRUE(recorder);
+        l.closeInstructions();  // the instruction box's OK clicks
+        EXPECT_EQ(recorder->count("ui/click"), off ? 0u : 1u);
+        EXPECT_GE(recorder->count("sfx/ambient_town"), 1u) << "the town's sound plays on";
+
+        // The level list's own click.
+        engine::Object& list = l.world.createObject("Levels list");
+        list.addComponent<engine::AudioSource>();
+        auto& levels = list.addComponent<game::CLManager>();
+        levels.clicksound = engine::AudioClipAsset{"ui/click"};
+        l.world.step(kFrame);
+        levels.LevelSelect(14);  // locked: a click and nothing more
+        l.world.step(kFrame);
+        EXPECT_EQ(recorder->count("ui/click"), off ? 0u : 2u);
+    }
 }
 
 TEST(PlayFeel, ALevelsEndCelebratesWithTheJingleAndSparks) {
