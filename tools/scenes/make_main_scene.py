@@ -450,7 +450,8 @@ def canvas_children():
          "components": [rect((0.5, 1), (0.5, 1), (0, -170), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
          "children": [{"id": "hpbar", "name": "HealthBar",
                        "components": [full(), image("#40c050", FillMethod="Horizontal", FillAmount=1, PointerTarget=False)]}]},
-        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-560, 700)),
+        # Beside the action button, level with it, so that it stays clear of the top buttons on wide screens.
+        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-960, 440)),
         # Left of and above the run and eat buttons, clear of them on every screen shape.
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-640, 440),
                (260, 260), "#e0563b", active=False, keys=["F", "PadY"]),

@@ -23,6 +23,7 @@
 #include "engine/scene3d/Light.h"
 #include "engine/scene3d/ParticleSystem.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/TriggerScript.h"
@@ -80,24 +81,34 @@ TEST(PlayHud, TheCoinTotalIsInSightAndCountsThePayout) {
 }
 
 // Every control of play laid out at once (as they can be in a driving level with an
-// action marker), at each supported screen shape: none may cover another.
-TEST(PlayHud, NoControlCoversAnotherAtAnySupportedScreenShape) {
-    const std::vector<const char*> controls = {
-        "GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/ActionButton",
-        "GameCanvas/CarIn", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings",
-        "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"};
-    const glm::vec2 screens[] = {{1280, 720}, {1920, 1080}, {1440, 720}, {2340, 1080}, {1024, 768}, {2048, 1536}};
-    Level l(0, 3);
+// action marker), on foot and at the wheel, at each supported screen shape: none may
+// cover another or leave the screen.
+struct HudCase {
+    const char* name;
+    std::vector<const char*> controls;
+    bool driving;  // the driving canvas on
+};
+
+class HudLayout : public ::testing::TestWithParam<HudCase> {};
+
+TEST_P(HudLayout, NoControlCoversAnotherAtAnySupportedScreenShape) {
+    const HudCase& c = GetParam();
+    // 16:9, 18:9, 19.5:9 and 4:3 at phone and tablet sizes, the same shapes in tiny windows, and the
+    // wide desktop shapes (21:9, 32:9).
+    const glm::vec2 screens[] = {{1280, 720}, {1920, 1080}, {1440, 720}, {2340, 1080}, {1024, 768}, {2048, 1536},
+                                 {320, 180},  {160, 120},   {200, 100},  {2560, 1080}, {3840, 1080}};
+    Level l(0, 0, std::string(VELMORRA_TEST_FIXTURES) + "/hud");  // any level: the HUD is the scene's
     l.closeInstructions();
     l.seconds(1.0);  // the minimap has slid in
-    for (const char* path : controls)
+    if (c.driving) l.at("DrivingCanvas").getComponent<engine::Canvas>()->setEnabled(true);
+    for (const char* path : c.controls)
         for (engine::Transform* t = &l.at(path).transform(); t; t = t->parent()) t->object().setActive(true);
     auto& ui = *engine::UiSystem::of(l.world);
     for (glm::vec2 screen : screens) {
         ui.setScreenSize(screen);
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
         std::vector<engine::ScreenRect> rects;
-        for (const char* path : controls) {
+        for (const char* path : c.controls) {
             const auto r = ui.screenRect(l.at(path));
             ASSERT_TRUE(r) << path;
             EXPECT_GE(r->min.x, 0.0f) << path << " runs off the left edge";
@@ -110,11 +121,26 @@ TEST(PlayHud, NoControlCoversAnotherAtAnySupportedScreenShape) {
             for (std::size_t b = a + 1; b < rects.size(); ++b) {
                 const bool overlap = rects[a].min.x < rects[b].max.x && rects[b].min.x < rects[a].max.x &&
                                      rects[a].min.y < rects[b].max.y && rects[b].min.y < rects[a].max.y;
-                EXPECT_FALSE(overlap) << controls[a] << " and " << controls[b] << " overlap";
+                EXPECT_FALSE(overlap) << c.controls[a] << " and " << c.controls[b] << " overlap";
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayHud, HudLayout,
+    ::testing::Values(
+        HudCase{"OnFoot",
+                {"GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/ActionButton",
+                 "GameCanvas/CarIn", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause",
+                 "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
+                false},
+        HudCase{"AtTheWheel",
+                {"DrivingCanvas/Left", "DrivingCanvas/Right", "DrivingCanvas/Gas", "DrivingCanvas/Brake",
+                 "DrivingCanvas/CarOut", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause",
+                 "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
+                true}),
+    [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
 
 TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
     struct Step {
