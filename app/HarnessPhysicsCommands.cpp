@@ -8,6 +8,8 @@
 //       look pad ("LookX") turned towards it. Done once the player stands within
 //       METRES of it on the ground plane (1 unless given); fails after SECONDS
 //       (30 unless given). The stick and the look pad are let go either way.
+//       After `steer-with keys` it walks with W A S D instead (no look), after
+//       `steer-with pad` with a controller's sticks (app/HarnessSteering.h).
 //       The view is the active camera, else the object tagged "MainCamera",
 //       else the world's axes.
 //
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "app/Harness.h"
+#include "app/HarnessSteering.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/kits/FollowCamera.h"
@@ -77,11 +80,7 @@ void viewAxes(engine::World& world, glm::vec2& forward, glm::vec2& right) {
     right = {forward.y, -forward.x};
 }
 
-void letGo(CommandContext& c) {
-    c.input.setAxis("Horizontal", 0.0f);
-    c.input.setAxis("Vertical", 0.0f);
-    c.input.setAxis("LookX", 0.0f);
-}
+void letGo(CommandContext& c) { letGoSteering(c); }
 
 StepResult walkTo(const ScriptLine& line, CommandContext& c) {
     WalkArgs args;
@@ -113,8 +112,6 @@ StepResult walkTo(const ScriptLine& line, CommandContext& c) {
     glm::vec2 forward, right;
     viewAxes(c.world, forward, right);
     const glm::vec2 way = gap / float(distance);
-    c.input.setAxis("Horizontal", glm::dot(way, right));
-    c.input.setAxis("Vertical", glm::dot(way, forward));
     // With a follow camera that turns her, the look pad brings her round to face the target.
     float look = 0.0f;
     if (engine::FollowCamera* camera = engine::FollowCamera::Instance.get();
@@ -122,7 +119,7 @@ StepResult walkTo(const ScriptLine& line, CommandContext& c) {
         const float degrees = glm::degrees(std::atan2(glm::dot(way, right), glm::dot(way, forward)));
         look = std::clamp(degrees / camera->LookSensitivity, -1.0f, 1.0f);
     }
-    c.input.setAxis("LookX", look);
+    steer(c, {glm::dot(way, right), glm::dot(way, forward)}, look);
     return StepResult::Continue;
 }
 

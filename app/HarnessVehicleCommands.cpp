@@ -11,7 +11,9 @@
 //       game has frozen the car on the way (a destination marker stops it on
 //       arrival). Fails when the car is frozen to begin with (she is not in
 //       it), or after SECONDS (40 unless given) of frame time, with where the
-//       car is. Throttle and steering are let go either way.
+//       car is. Throttle and steering are let go either way. It drives with
+//       the device `steer-with` chose (app/HarnessSteering.h): the named axes,
+//       the keys W A S D, or a controller's left stick.
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/Harness.h"
+#include "app/HarnessSteering.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
@@ -60,10 +63,7 @@ std::string metres(double value) {
     return buffer;
 }
 
-void letGo(CommandContext& c) {
-    c.input.setAxis("Vertical", 0.0f);
-    c.input.setAxis("Horizontal", 0.0f);
-}
+void letGo(CommandContext& c) { letGoSteering(c); }
 
 StepResult driveTo(const ScriptLine& line, CommandContext& c) {
     DriveArgs args;
@@ -106,8 +106,7 @@ StepResult driveTo(const ScriptLine& line, CommandContext& c) {
             return StepResult::Done;
         }
         // Brake (never so long that it backs up) until the car stands.
-        c.input.setAxis("Vertical", speed > kStopped ? -1.0f : 0.0f);
-        c.input.setAxis("Horizontal", 0.0f);
+        steer(c, {0.0f, speed > kStopped ? -1.0f : 0.0f});
         return StepResult::Continue;
     }
     const double elapsed = c.world.time().unscaledTime() - c.startedAt;
@@ -135,8 +134,7 @@ StepResult driveTo(const ScriptLine& line, CommandContext& c) {
     float pedal = 0.0f;
     if (speed < wanted) pedal = 1.0f;
     else if (speed > wanted + 2.0f && speed > 1.0f) pedal = -1.0f;
-    c.input.setAxis("Vertical", pedal);
-    c.input.setAxis("Horizontal", std::clamp(offBonnet / kFullLockDegrees, -1.0f, 1.0f));
+    steer(c, {std::clamp(offBonnet / kFullLockDegrees, -1.0f, 1.0f), pedal});
     return StepResult::Continue;
 }
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "app/Harness.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace {
@@ -61,6 +65,46 @@ TEST_F(DriveYard, DrivesToATargetAndStopsThere) {
         EXPECT_LE(distanceTo(c.target), c.within + 0.01f);
         EXPECT_LT(glm::length(car().getComponent<engine::Rigidbody>()->velocity()), 0.6f) << "it stands";
         world.step(kFrame);  // what the harness set reaches the game at the next frame's input step
+        EXPECT_EQ(world.input().axis("Vertical"), 0.0f) << "the pedals are let go";
+        EXPECT_EQ(world.input().axis("Horizontal"), 0.0f);
+    }
+}
+
+// After steer-with, the drive goes through that device alone: the keys W A S D, or a
+// controller's left stick; the car still gets there and everything is let go.
+TEST_F(DriveYard, DrivesWithTheKeysOrAControllerAlone) {
+    struct Case {
+        const char* device;
+        std::function<bool(engine::Input&)> pushing;  // the device in use, a second into the drive
+        std::function<bool(engine::Input&)> letGo;
+    };
+    const Case cases[] = {
+        {"keys", [](engine::Input& in) { return in.key("W") && in.axis("PadLeftY") == 0.0f; },
+         [](engine::Input& in) { return !in.key("W") && !in.key("A") && !in.key("D") && !in.key("S"); }},
+        {"pad", [](engine::Input& in) { return in.axis("PadLeftY") > 0.5f && !in.key("W"); },
+         [](engine::Input& in) { return in.axis("PadLeftY") == 0.0f && in.axis("PadLeftX") == 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.device);
+        std::string error;
+        auto script = app::Script::parse(std::string("steer-with ") + c.device + "\ndrive-to \"Behind Left\" within 4\n",
+                                         "drive.vms", error);
+        ASSERT_TRUE(script) << error;
+        app::Harness harness(world, *log, std::move(*script));
+        bool pushed = false;
+        for (int frame = 0; frame < 60 * 120 && !harness.finished(); ++frame) {
+            harness.advance();
+            if (harness.finished()) break;
+            world.step(kFrame);
+            if (frame == 60) pushed = c.pushing(world.input());
+        }
+        EXPECT_EQ(harness.failures(), 0) << (harness.failureMessages().empty() ? "" : harness.failureMessages().front());
+        EXPECT_TRUE(pushed) << "driven with the " << c.device << " alone";
+        EXPECT_LE(distanceTo("Behind Left"), 4.01f);
+        world.step(kFrame);
+        EXPECT_TRUE(c.letGo(world.input()));
+        world.step(kFrame);  // the keys and the stick reach the named axes a frame later
         EXPECT_EQ(world.input().axis("Vertical"), 0.0f) << "the pedals are let go";
         EXPECT_EQ(world.input().axis("Horizontal"), 0.0f);
     }
@@ -166,7 +210,10 @@ TEST(DriveTo, ItsWordsAreCheckedWhenTheScriptIsRead) {
         const char* error;
     };
     for (const Case c : {Case{"drive-to\n", "usage: drive-to PATH"}, Case{"drive-to Ahead within -2\n", "within"},
-                         Case{"drive-to Ahead timeout soon\n", "timeout"}}) {
+                         Case{"drive-to Ahead timeout soon\n", "timeout"},
+                         Case{"steer-with mouse\n", "usage: steer-with keys|pad|stick"},
+                         Case{"steer-with\n", "usage: steer-with keys|pad|stick"},
+                         Case{"steer-with keys pad\n", "usage: steer-with keys|pad|stick"}}) {
         std::string error;
         EXPECT_FALSE(app::Script::parse(c.line, "drive.vms", error)) << c.line;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
