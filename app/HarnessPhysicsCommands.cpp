@@ -6,7 +6,9 @@
 //       ("Horizontal", "Vertical") pushed towards the target as seen from the
 //       view, and, when a follow camera turns the player with the look pad, the
 //       look pad ("LookX") turned towards it. Done once the player stands within
-//       METRES of it on the ground plane (1 unless given); fails after SECONDS
+//       METRES of it on the ground plane (1 unless given), or once the target,
+//       there when the walk began, is gone (a marker that removes itself as
+//       she walks into it); fails after SECONDS
 //       (30 unless given). The stick and the look pad are let go either way.
 //       After `steer-with keys` it walks with W A S D instead (no look), after
 //       `steer-with pad` with a controller's sticks (app/HarnessSteering.h).
@@ -87,6 +89,11 @@ StepResult walkTo(const ScriptLine& line, CommandContext& c) {
     parseWalk(line, args);
     engine::Object* player = c.world.findWithTag("Player");
     engine::Object* target = c.world.findByPath(args.path);
+    // A marker she walks into removes itself as she arrives: the game ended the walk there.
+    if (player && !target && c.frames > 0) {
+        letGo(c);
+        return StepResult::Done;
+    }
     if (!player || !target) {
         letGo(c);
         c.failure = player ? "walk-to " + args.path + ": expected an object at that path, found none"

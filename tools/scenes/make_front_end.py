@@ -10,6 +10,10 @@ sprites here. Run it again after changing it:
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_main_scene import skin  # noqa: E402  (the gameplay scene's dressing, with the tables below)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -23,6 +27,22 @@ GREEN = "#3f9f5a"        # yes, collect, on
 RED = "#c8463a"          # no, off, reset
 GREY = "#5d6270"         # secondary buttons
 DIM = [0, 0, 0, 0.65]    # the backdrop behind popups
+
+# The interface's pictures (tools/sprites/make_interface_sprites.py) for the colours above:
+# buttons by colour, panels and the dark bars by colour, icons beside the captions by id.
+SKIN_BUTTONS = {BLUE: "blue", GREEN: "green", RED: "red", GREY: "grey", ACCENT: "orange"}
+SKIN_PANELS = {PANEL: "panel_navy", "#00000080": "bar"}
+SKIN_ICONS = {
+    "settings": ("settings", "Settings", "right"), "rate": ("star", "Rate us", "right"),
+    "freecoins": ("coin", "Free coins", "right"), "exit": ("back", "Exit", "right"),
+    "reset": ("replay", "Reset", "right"), "rewardclose": ("back", "Close", "right"),
+    "settingclose": ("back", "Close", "right"), "menuback": ("back", "Back", "right"),
+    "levelback": ("back", "Back", "right"), "moregames": ("games", "More games", "right"),
+    "share": ("share", "Share", "right"), "privacy": ("lock", "Privacy", "right"),
+    "consentoptions": ("info", "Ad choices", "right"),
+}
+# The daily gift's tall day tiles keep their flat faces (a button picture would stretch).
+SKIN_KEEP = ["day%d" % d for d in range(1, 8)]
 
 CLICK = "audio:ui/click"
 MUSIC = "audio:music/theme_loop"
@@ -184,7 +204,8 @@ def main_menu():
     menu = "@menu:MainMenu"
     reward = "@daily:DailyReward"
     coins = {"id": "coins", "name": "Coins", "components": [rect((0, 1), (230, -80), (380, 100)), image("#00000080")],
-             "children": [{"name": "Icon", "components": [rect((0, 0.5), (55, 0), (70, 70)), image(ACCENT, PointerTarget=False)]},
+             "children": [{"name": "Icon", "components": [rect((0, 0.5), (55, 0), (70, 70)),
+                                                          image("#ffffff", Sprite="sprite:ui/icon_coin", PointerTarget=False)]},
                           {"id": "coinstext", "name": "Total", "components": [rect((0, 0.5), (230, 0), (260, 90)), text("0", 52, ACCENT, "MiddleLeft")]}]}
     row = -290
     main = canvas("maincanvas", "MainCanvas", 0, [
@@ -391,6 +412,7 @@ def level_selector():
 
 
 def write(name, scene):
+    skin(scene["objects"], colours=SKIN_BUTTONS, panels=SKIN_PANELS, icons=SKIN_ICONS, badges={}, keep=SKIN_KEEP)
     with open(os.path.join(SCENES, name + ".json"), "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -758,24 +758,27 @@ def _component(o, kind):
     return None
 
 
-def _skin_object(o):
+def _skin_object(o, look):
+    colours, panels, icons, badges, keep = look
+    if o.get("id") in keep:
+        return
     img, rect_ = _component(o, "Image"), _component(o, "RectTransform")
     pressable = _component(o, "Button") or _component(o, "TouchControlsButton") or _component(o, "VehicleControlButton")
     if img and rect_ and isinstance(img.get("Colour"), str) and not img.get("Sprite"):
         colour = img["Colour"].lower()
         w, h = rect_["SizeDelta"]
-        if pressable and colour in SKIN_COLOURS:
+        if pressable and colour in colours:
             shape = "round" if abs(w - h) < 1 else ("button_wide" if w / max(h, 1) > 3.4 else "button")
-            img["Sprite"] = "sprite:ui/%s_%s" % (shape, SKIN_COLOURS[colour])
+            img["Sprite"] = "sprite:ui/%s_%s" % (shape, colours[colour])
             img["Colour"] = "#ffffff"
             looks = _component(o, "TouchControlsButtonSprites")
             if looks is not None and not looks.get("NeutralSprite"):
                 looks["NeutralSprite"] = img["Sprite"]
-        elif not pressable and colour in SKIN_PANELS:
-            img["Sprite"] = "sprite:ui/" + SKIN_PANELS[colour]
+        elif not pressable and colour in panels:
+            img["Sprite"] = "sprite:ui/" + panels[colour]
             img["Colour"] = "#ffffff"
-    if o.get("id") in SKIN_ICONS:
-        icon, caption, where = SKIN_ICONS[o["id"]]
+    if o.get("id") in icons:
+        icon, caption, where = icons[o["id"]]
         w, h = rect_["SizeDelta"]
         labels = [c for c in o.get("children", []) if c.get("name") == "Label"]
         if where is None:
@@ -803,19 +806,23 @@ def _skin_object(o):
             o["children"].append({"name": "Label",
                                   "components": [rect((0, 0), (1, 1), (h * 0.45, 0), (-h * 0.95, 0)),
                                                  text(caption, min(size, 40))]})
-    if o.get("id") in SKIN_BADGES:
-        keyboard, controller = SKIN_BADGES[o["id"]]
+    if o.get("id") in badges:
+        keyboard, controller = badges[o["id"]]
         o.setdefault("children", []).append(device_hint(
             "KeyHint", "", keyboard, controller,
             [rect((0.5, 0), (0.5, 0), (0, -22), (200, 40)), text("", 28, "#ffe9a8")]))
     for c in o.get("children", []):
-        _skin_object(c)
+        _skin_object(c, look)
 
 
-def skin(objects):
-    """Dresses the plain layout in the interface's pictures: rounded buttons, panels, icons."""
+def skin(objects, colours=None, panels=None, icons=None, badges=None, keep=()):
+    """Dresses the plain layout in the interface's pictures: rounded buttons, panels, icons.
+    The tables default to the gameplay scene's; the front-end scenes pass their own
+    (tools/scenes/make_front_end.py). Objects whose id is in `keep` (and all below them) stay as laid out."""
+    look = (SKIN_COLOURS if colours is None else colours, SKIN_PANELS if panels is None else panels,
+            SKIN_ICONS if icons is None else icons, SKIN_BADGES if badges is None else badges, set(keep))
     for o in objects:
-        _skin_object(o)
+        _skin_object(o, look)
     return objects
 
 

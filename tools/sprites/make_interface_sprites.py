@@ -349,12 +349,28 @@ def icon_skip():
     return union(polygon([(14, 18), (50, 48), (14, 78)]), polygon([(44, 18), (80, 48), (44, 78)]), box(84, 48, 4, 30, 2))
 
 
+def icon_share():
+    """Three dots joined: pass it on."""
+    return union(circle(70, 22, 12), circle(26, 48, 12), circle(70, 74, 12),
+                 segment(26, 48, 70, 22, 5), segment(26, 48, 70, 74, 5))
+
+
+def icon_games():
+    """Four tiles: more to play."""
+    return union(box(30, 30, 16, 16, 5), box(66, 30, 16, 16, 5), box(30, 66, 16, 16, 5), box(66, 66, 16, 16, 5))
+
+
+def icon_info():
+    """A ring with an "i": about the ads and choices."""
+    return union(ring(48, 48, 36, 9), circle(48, 28, 7), box(48, 60, 6, 16, 3))
+
+
 ICONS = {
     "pause": icon_pause, "settings": icon_settings, "siren": icon_siren, "car_in": icon_car_in,
     "car_out": icon_car_out, "action": icon_action, "run": icon_run, "jump": icon_jump, "eat": icon_eat,
     "sound_on": icon_sound_on, "sound_off": icon_sound_off, "music": icon_music, "lock": icon_lock,
     "star": icon_star, "home": icon_home, "replay": icon_replay, "next": icon_next, "back": icon_back,
-    "skip": icon_skip,
+    "skip": icon_skip, "share": icon_share, "games": icon_games, "info": icon_info,
 }
 
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "PhysicsProbe.h"
 #include "app/Harness.h"
@@ -99,6 +100,51 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {6, 0, -3}}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+// After steer-with, the walk goes through that device: the keys W A S D (held while the push that
+// way is past a third) or a controller's left stick; she still gets there and all is let go.
+TEST(WalkTo, WalksWithTheKeysOrAControllerAlone) {
+    for (const char* device : {"keys", "pad"}) {
+        SCOPED_TRACE(device);
+        World world;
+        makeFloor(world);
+        Object& player = makeWalker(world, "Player", {0, 0.01f, 0});
+        player.addComponent<StickWalker>();
+        world.createObject("Goal").transform().setPosition({4, 0, 6});
+        const RunResult r = runScript(world, std::string("steer-with ") + device + "\nwalk-to Goal within 0.6 timeout 20\n");
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.failures, 0) << r.errors;
+        const glm::vec3 p = player.transform().position();
+        EXPECT_LE(glm::length(glm::vec2(p.x - 4, p.z - 6)), 0.65f);
+        world.step(kFrame);
+        world.step(kFrame);
+        for (const char* key : {"W", "A", "S", "D"}) EXPECT_FALSE(world.input().key(key)) << key << " let go";
+        EXPECT_EQ(world.input().axis("PadLeftX"), 0.0f);
+        EXPECT_EQ(world.input().axis("PadLeftY"), 0.0f);
+        EXPECT_EQ(world.input().axis("Vertical"), 0.0f);
+    }
+}
+
+// Removes its object once the player comes within a metre, as a walk-in marker does.
+class WalkInMarker : public engine::Component {
+public:
+    void onUpdate() override {
+        const Object* player = world().findWithTag("Player");
+        if (player && glm::length(player->transform().position() - transform().position()) < 1.0f) world().destroy(object());
+    }
+};
+
+TEST(WalkTo, AMarkerThatRemovesItselfAsSheArrivesEndsTheWalk) {
+    World world;
+    makeFloor(world);
+    makeWalker(world, "Player", {0, 0.01f, 0}).addComponent<StickWalker>();
+    Object& goal = world.createObject("Goal");
+    goal.transform().setPosition({0, 0, 5});
+    goal.addComponent<WalkInMarker>();
+    const RunResult r = runScript(world, "walk-to Goal within 0.3 timeout 10\nexpect-gone Goal\n");
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.failures, 0) << r.errors;
+}
 
 struct FailCase {
     const char* name;
