@@ -445,9 +445,9 @@ def canvas_children():
               "components": [rect((0.5, 0.5), (0.5, 0.5), (-120, 230), (170, 170)), image("#d04030"),
                              {"type": "TouchControlsButton", "ButtonName": "Fire1"}],
               "children": [{"name": "Label", "components": [full(), text("STRIKE", 30, "#ffffff")]}]}]},
-        # Her health, shown from the first sting (police level 4).
+        # Her health, shown from the first sting (police level 4); below the top buttons at every screen shape.
         {"id": "hpback", "name": "HealthBack", "active": False,
-         "components": [rect((0.5, 1), (0.5, 1), (0, -170), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
+         "components": [rect((0.5, 1), (0.5, 1), (0, -215), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
          "children": [{"id": "hpbar", "name": "HealthBar",
                        "components": [full(), image("#40c050", FillMethod="Horizontal", FillAmount=1, PointerTarget=False)]}]},
         # Beside the action button, level with it, so that it stays clear of the top buttons on wide screens.

@@ -131,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
     PlayHud, HudLayout,
     ::testing::Values(
         HudCase{"OnFoot",
-                {"GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/ActionButton",
-                 "GameCanvas/CarIn", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause",
-                 "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
+                {"GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/Controls/Strike",
+                 "GameCanvas/ActionButton", "GameCanvas/CarIn", "GameCanvas/MiniMap", "GameCanvas/Coins",
+                 "GameCanvas/HealthBack", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
+                 "ButtonsCanvas/SkipLevel"},
                 false},
         HudCase{"AtTheWheel",
                 {"DrivingCanvas/Left", "DrivingCanvas/Right", "DrivingCanvas/Gas", "DrivingCanvas/Brake",
