@@ -298,6 +298,8 @@ void GameManager::OnSuccessCam() {
     require<PlayerActive>().activeplayer->requireChild(0).setActive(true);
     setActive(MainCamera, false);
     HideCanvas();
+    // A level that ends at the wheel leaves no pedals over the success shot and its popup.
+    if (engine::Canvas* driving = DrivingCanvas.get()) driving->setEnabled(false);
 }
 
 void GameManager::OffSuccessCam() {

@@ -737,6 +737,8 @@ SKIN_ICONS = {
     "pauserestart": ("replay", "Restart", "right"), "pausehome": ("home", "Home", "right"),
     "settingclose": ("back", "Close", "right"), "mchome": ("home", "Home", "right"),
     "finalhome": ("home", "Home", "right"), "tofamily": ("next", "Family mode", "right"),
+    "double": ("coin", "Double coins", "right"), "later": ("next", "Continue", "right"),
+    "ratesubmit": ("star", "Submit", "right"),
 }
 
 # The key or controller button that presses a button, shown under it for the device in use.

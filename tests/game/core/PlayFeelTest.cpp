@@ -266,6 +266,19 @@ TEST(PlayFeel, ALevelsEndCelebratesWithTheJingleAndSparks) {
     EXPECT_EQ(recorder->count("sfx/coin"), 1u) << "the coins sound as the popup opens";
 }
 
+TEST(PlayFeel, ALevelEndedAtTheWheelTakesThePedalsOffTheSuccessShot) {
+    Level l(0, 0, std::string(VELMORRA_TEST_FIXTURES) + "/hud");
+    l.closeInstructions();
+    auto* driving = l.at("DrivingCanvas").getComponent<engine::Canvas>();
+    driving->setEnabled(true);  // as at the wheel
+    l.at("GameManager").getComponent<game::TriggerScript>()->StayinParking();
+    l.seconds(0.2);
+    EXPECT_FALSE(driving->enabled()) << "no steering or pedals over the celebration";
+    l.seconds(5.0);
+    EXPECT_FALSE(driving->enabled()) << "nor over the success popup";
+    EXPECT_TRUE(l.at("PopupCanvas/SuccessBox").activeInHierarchy());
+}
+
 struct LookCase {
     const char* name;
     int mode, level;
