@@ -64,7 +64,7 @@ int runHeadless(const Options& options) {
             if (recorder) recorder->afterFrame();
             ++frames;
         }
-        if (recorder) recorder->finish();
+        if (recorder) recorder->finish(&world);
         if (harness && !harness->finished()) {
             std::fprintf(stderr, "velmorra: the run stopped before the script ended\n");
             status = kExitExpectationFailed;

@@ -161,6 +161,11 @@ void SessionRecorder::start(const engine::SettingsStore& store) {
 }
 
 void SessionRecorder::beforeFrame(engine::World& world, double frameSeconds) {
+    // A scene change the session went through: the replay must go the same way.
+    if (world.sceneName() != m_scene) {
+        if (!m_scene.empty() && plainWord(world.sceneName())) m_frameLines += "expect-scene " + world.sceneName() + "\n";
+        m_scene = world.sceneName();
+    }
     if (frameSeconds != m_frameTime) {
         m_frameTime = frameSeconds;
         m_frameLines += "frame-time " + exactDouble(frameSeconds) + "\n";
@@ -182,11 +187,25 @@ void SessionRecorder::afterFrame() {
     if (++m_sinceWrite >= kFramesPerWrite || m_pending.size() >= kBytesPerWrite) write();
 }
 
-void SessionRecorder::finish() {
+void SessionRecorder::finish(engine::World* world) {
     if (m_finished) return;
     m_finished = true;
     if (m_frames > m_waitedTo) m_pending += "wait-frames " + std::to_string(m_frames - m_waitedTo) + "\n";
     m_waitedTo = m_frames;
+    if (world) {
+        m_pending += "# The session ended here: a replay must end the same.\n";
+        if (plainWord(world->sceneName())) m_pending += "expect-scene " + world->sceneName() + "\n";
+        // expect-setting reads its key as one word; a key with a space is left to the store's comparison.
+        const nlohmann::json stored = world->settings().toJson();
+        for (const auto& [key, value] : stored["ints"].items())
+            if (plainWord(key)) m_pending += "expect-setting " + key + " == " + std::to_string(value.get<int>()) + "\n";
+        for (const auto& [key, value] : stored["floats"].items()) {
+            if (!plainWord(key)) continue;
+            std::string text = exactFloat(value.get<float>());
+            if (text.find_first_of(".e") == std::string::npos) text += ".0";
+            m_pending += "expect-setting " + key + " == " + text + "\n";
+        }
+    }
     write();
     for (Sink& sink : m_sinks) {
         if (!sink.file) continue;

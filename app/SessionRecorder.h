@@ -23,6 +23,9 @@
 // consent dialog) with overlay-press, since it never becomes input. A
 // script's lines that act on the game without input (time-scale, ad-close,
 // consent-answer, ...) are written as they are, on the frame they took effect.
+// Each change of scene is checked with expect-scene on the frame it is first
+// seen, and the end with expect-scene and an expect-setting per stored value,
+// so a replay that drifts from the session fails, saying what differs.
 //
 // The same lines also go to DATA_DIR/last-session.vms, the session a bug
 // report carries. A file that cannot be written (a read-only folder, a full
@@ -64,8 +67,10 @@ public:
     // Around each frame: the time it steps by, then (after the step) what its input step took in.
     void beforeFrame(engine::World& world, double frameSeconds);
     void afterFrame();
-    // The wait to the last frame, so the replay runs as long; then the files are closed.
-    void finish();
+    // The wait to the last frame, so the replay runs as long, then (given the world) checks of the
+    // end: the scene and every stored value, so a replay that went another way fails saying where.
+    // Then the files are closed.
+    void finish(engine::World* world = nullptr);
 
     void onAxis(std::string_view name, float value) override;
     void onButton(std::string_view name, bool held) override;
@@ -101,6 +106,7 @@ private:
     std::uint64_t m_sinceWrite = 0;
     double m_frameTime = 0;          // the frame time the script steps by now
     glm::vec2 m_screen{0.0f};
+    std::string m_scene;  // the scene the last frame ended in
     bool m_finished = false;
 };
 

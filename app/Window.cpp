@@ -215,7 +215,7 @@ int runWindow(const Options& options) {
             status = kExitExpectationFailed;
         }
         if (harness && harness->failures() > 0) status = kExitExpectationFailed;
-        if (recorder) recorder->finish();
+        if (recorder) recorder->finish(&world);
         finishWorld(world, options);
     }
     logs.printIfAsked(options);

@@ -1,7 +1,8 @@
 # Records one scripted session with --record, replays the recording headless
 # in a fresh data directory, and checks that the replay ends where the session
 # did: the same settings store and the same log, line for line with the frame
-# stamps. Then records the replay and checks that it records the same script.
+# stamps (the recording's own end checks must hold in the replay too). Then
+# records the replay and checks that it records the same script.
 # Wall-clock measurements in the log ("built the mesh ... in 111 ms") are the
 # one thing two runs cannot share; they are read as "in N ms".
 #   cmake -DVELMORRA=exe -DSCRIPT=file.vms -DWORK=dir [-DFIXTURES=dir] -P RecordReplay.cmake
@@ -51,8 +52,8 @@ endif()
 if(NOT session MATCHES "^# args: [^\n]+\n# recorded-with: velmorra [^\n]+\n")
   message(FATAL_ERROR "the recording does not start with its args and version lines:\n${session}")
 endif()
-if(NOT session MATCHES "\nwait-frames [0-9]+\n$")
-  message(FATAL_ERROR "the recording does not end with the wait to the session's last frame")
+if(NOT session MATCHES "\nwait-frames [0-9]+\n# The session ended here: a replay must end the same.\nexpect-scene [A-Za-z_]")
+  message(FATAL_ERROR "the recording does not end with the wait to the session's last frame and its checks")
 endif()
 
 # Nothing but the recording and a fresh data directory: it brings its own start.

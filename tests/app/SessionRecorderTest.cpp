@@ -46,12 +46,13 @@ std::size_t countContaining(const engine::CaptureLogSink& log, const std::string
 }
 
 // Runs velmorra in this process, the console quiet; returns the exit status.
-int play(const std::vector<std::string>& args) {
+int play(const std::vector<std::string>& args, std::string* errors = nullptr) {
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     const int status = app::run(args);
     ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (errors) *errors = said;
     return status;
 }
 
@@ -218,6 +219,27 @@ TEST(SessionRecorder, TheStoreTheSessionFoundTravelsInTheRecording) {
     const std::string played = readAll(dir / "played" / "settings.json");
     EXPECT_NE(played.find("\"Taps\": 7"), std::string::npos) << played;
     EXPECT_EQ(readAll(dir / "replayed" / "settings.json"), played);
+}
+
+TEST(SessionRecorder, AReplayThatDriftsFromTheSessionFailsSayingWhere) {
+    const fs::path dir = scratch("drift");
+    writeTapScript(dir / "taps.vms");
+    ASSERT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", (dir / "played").string(),
+                    "--scene", "UiHarness", "--script", (dir / "taps.vms").string(), "--record",
+                    (dir / "session.vms").string()}),
+              app::kExitOk);
+    // One tap lost on the way: the finger never goes down, so the button sees one tap fewer.
+    std::string session = readAll(dir / "session.vms");
+    const std::size_t tap = session.find("touch 9002 began");
+    ASSERT_NE(tap, std::string::npos) << session;
+    session.erase(tap, session.find('\n', tap) + 1 - tap);
+    std::ofstream(dir / "drifted.vms") << session;
+    std::string errors;
+    EXPECT_EQ(play({"--headless", "--asset-root", VELMORRA_TEST_FIXTURES, "--data-dir", (dir / "replayed").string(),
+                    "--script", (dir / "drifted.vms").string()},
+                   &errors),
+              app::kExitExpectationFailed);
+    EXPECT_NE(errors.find("expected setting \"Taps\" == 5, found 4"), std::string::npos) << errors;
 }
 
 TEST(SessionRecorder, ARecordingThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
