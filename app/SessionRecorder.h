@@ -13,6 +13,9 @@
 //   touch 9000 ended 640 360
 //   key Return down
 //   wait-frames 212
+//   # The session ended here: a replay must end the same.
+//   expect-scene MainMenu
+//   expect-setting MusicOnPref == 1
 //
 // The first lines give the start (the scene or level, the frame time, and the
 // settings store as the session found it, as --set values), then each frame
