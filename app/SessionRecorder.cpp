@@ -36,6 +36,13 @@ std::string exactDouble(double v) {
     return buffer;
 }
 
+// A stored float as --set and expect-setting read it back: as a float, even when it is whole.
+std::string storedFloat(float v) {
+    std::string text = exactFloat(v);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
 bool plainWord(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text)
@@ -135,18 +142,10 @@ void SessionRecorder::start(const engine::SettingsStore& store) {
     };
     const nlohmann::json stored = store.toJson();
     for (const auto& [key, value] : stored["ints"].items()) setting(key, std::to_string(value.get<int>()));
-    for (const auto& [key, value] : stored["floats"].items()) {
-        std::string text = exactFloat(value.get<float>());
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";  // --set reads it as a float
-        setting(key, text);
-    }
+    for (const auto& [key, value] : stored["floats"].items()) setting(key, storedFloat(value.get<float>()));
     for (const auto& s : m_options.settings) {
         if (std::holds_alternative<int>(s.value)) setting(s.key, std::to_string(std::get<int>(s.value)));
-        else {
-            std::string text = exactFloat(std::get<float>(s.value));
-            if (text.find_first_of(".e") == std::string::npos) text += ".0";
-            setting(s.key, text);
-        }
+        else setting(s.key, storedFloat(std::get<float>(s.value)));
     }
     for (const auto& root : m_options.assetRoots)
         notes += "# recorded with --asset-root " + printable(root.string()) + ": give it again to replay\n";
@@ -199,12 +198,8 @@ void SessionRecorder::finish(engine::World* world) {
         const nlohmann::json stored = world->settings().toJson();
         for (const auto& [key, value] : stored["ints"].items())
             if (plainWord(key)) m_pending += "expect-setting " + key + " == " + std::to_string(value.get<int>()) + "\n";
-        for (const auto& [key, value] : stored["floats"].items()) {
-            if (!plainWord(key)) continue;
-            std::string text = exactFloat(value.get<float>());
-            if (text.find_first_of(".e") == std::string::npos) text += ".0";
-            m_pending += "expect-setting " + key + " == " + text + "\n";
-        }
+        for (const auto& [key, value] : stored["floats"].items())
+            if (plainWord(key)) m_pending += "expect-setting " + key + " == " + storedFloat(value.get<float>()) + "\n";
     }
     write();
     for (Sink& sink : m_sinks) {
