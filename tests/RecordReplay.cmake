@@ -10,8 +10,15 @@
 # with FIXTURES, that folder is an asset root of both runs. Script lines that
 # act on the game other than through input (time-scale, consent-answer,
 # ad-close, ...) are recorded as they are.
+#   ... -DPYTHON=python3 -DGENERATOR=make_full_game.py: the script is written by that generator first.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/played ${WORK}/replayed ${WORK}/again)
+if(GENERATOR)
+  execute_process(COMMAND ${PYTHON} ${GENERATOR} --out ${SCRIPT} RESULT_VARIABLE written)
+  if(NOT written EQUAL 0)
+    message(FATAL_ERROR "${GENERATOR} could not write ${SCRIPT} (exit ${written})")
+  endif()
+endif()
 file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
 set(start_args)
 if(first_line MATCHES "^# args: (.*)$")
