@@ -55,14 +55,21 @@ LocalAnalytics::LocalAnalytics(LocalServiceContext context, std::filesystem::pat
 
 LocalAnalytics::~LocalAnalytics() { waitForDependencyChecks(); }
 
-void LocalAnalytics::waitForDependencyChecks() {
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(m_workersMutex);
-        workers.swap(m_workers);
-    }
-    for (auto& w : workers)
-        if (w.joinable()) w.join();
+void LocalAnalytics::waitForDependencyChecks() { m_pending->joinAll(); }
+
+void LocalAnalytics::PendingChecks::join(int id) {
+    auto it = workers.find(id);
+    if (it == workers.end()) return;
+    std::thread worker = std::move(it->second);
+    workers.erase(it);
+    if (worker.joinable()) worker.join();
+}
+
+void LocalAnalytics::PendingChecks::joinAll() {
+    auto all = std::move(workers);
+    workers.clear();
+    for (auto& [id, worker] : all)
+        if (worker.joinable()) worker.join();
 }
 
 void LocalAnalytics::checkAndFixDependenciesAsync(Callback<DependencyStatus> onComplete) {
@@ -71,28 +78,28 @@ void LocalAnalytics::checkAndFixDependenciesAsync(Callback<DependencyStatus> onC
     if (!m_ctx.system) return;
     const int id = m_pending->nextId++;
     m_pending->callbacks.emplace(id, std::move(onComplete));
-    // The worker holds only what outlives the service: the queue, the journal, a weak
-    // handle on the waiting callbacks and a copy of the answer.
-    auto queue = m_ctx.system->queue();
+    // The worker holds only what outlives the service: the thread id it ran on, for the journal.
+    // The answer is the configured one; the check's work is that it runs on a thread of its own.
     auto journal = m_ctx.journal;
     std::weak_ptr<PendingChecks> pending = m_pending;
     World* world = m_ctx.world;
     const DependencyStatus status = m_ctx.config->analytics.dependencyStatus;
-    std::lock_guard lock(m_workersMutex);
-    m_workers.emplace_back([queue, journal, pending, world, status, id] {
-        const auto worker = std::this_thread::get_id();
-        queue->post([journal, pending, world, status, id, worker] {
-            auto checks = pending.lock();
-            if (!checks) return;  // the service is gone
-            auto it = checks->callbacks.find(id);
-            if (it == checks->callbacks.end()) return;
-            auto callback = std::move(it->second);
-            checks->callbacks.erase(it);
-            std::ostringstream detail;
-            detail << dependencyStatusName(status) << (worker != std::this_thread::get_id() ? " from a worker" : "");
-            journal->event(kService, "onDependencyCheckComplete", detail.str());
-            callback.run(*world, "onDependencyCheckComplete", status);
-        });
+    auto ranOn = std::make_shared<std::thread::id>();
+    m_pending->workers[id] = std::thread([ranOn] { *ranOn = std::this_thread::get_id(); });
+    // The first delivery after the request waits for the worker and answers: the same frame
+    // however the threads were scheduled, so a headless run repeats exactly.
+    m_ctx.system->after(0.0, [journal, pending, world, status, id, ranOn] {
+        auto checks = pending.lock();
+        if (!checks) return;  // the service is gone
+        checks->join(id);
+        auto it = checks->callbacks.find(id);
+        if (it == checks->callbacks.end()) return;
+        auto callback = std::move(it->second);
+        checks->callbacks.erase(it);
+        std::ostringstream detail;
+        detail << dependencyStatusName(status) << (*ranOn != std::this_thread::get_id() ? " from a worker" : "");
+        journal->event(kService, "onDependencyCheckComplete", detail.str());
+        callback.run(*world, "onDependencyCheckComplete", status);
     });
 }
 

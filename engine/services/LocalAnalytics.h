@@ -1,7 +1,10 @@
 #pragma once
 // The analytics service as shipped. The dependency check runs on a worker
 // thread (as a real one does) and reports the configured status
-// (ServicesConfig::analytics) on the main thread. Events go to the log and,
+// (ServicesConfig::analytics) on the main thread, always at the first
+// delivery after the request: that delivery waits for the worker, so the
+// answer's frame never depends on how the threads were scheduled and a
+// headless run (or a recorded session's replay) repeats exactly. Events go to the log and,
 // one JSON object a line, to analytics.jsonl in the data directory:
 //   {"frame":750,"name":"Mode1LevelStart3","time":"2026-05-01T09:30:12.345Z","unscaledTime":12.5}
 
@@ -44,6 +47,10 @@ private:
     struct PendingChecks {
         int nextId = 1;
         std::map<int, Callback<DependencyStatus>> callbacks;
+        // The workers by check id, started and joined on the main thread.
+        std::map<int, std::thread> workers;
+        void join(int id);
+        void joinAll();
     };
     LocalServiceContext m_ctx;
     std::filesystem::path m_eventsFile;
@@ -52,8 +59,6 @@ private:
     std::unique_ptr<App> m_app;
     std::vector<std::string> m_events;
     std::shared_ptr<PendingChecks> m_pending = std::make_shared<PendingChecks>();
-    std::mutex m_workersMutex;
-    std::vector<std::thread> m_workers;
 };
 
 }  // namespace engine::services

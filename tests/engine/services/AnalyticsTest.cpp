@@ -55,6 +55,27 @@ INSTANTIATE_TEST_SUITE_P(Local, ServicesDependencyCheck,
                              return n;
                          });
 
+// However the worker is scheduled, the answer comes at the first delivery after the request, so the
+// frames of what the game does with it (and its log) repeat from run to run.
+TEST_F(ServicesAnalytics, TheAnswerComesInTheFrameOfTheFirstDeliveryEveryTime) {
+    install();
+    int answers = 0;
+    int nested = 0;
+    for (int i = 0; i < 200; ++i) {
+        services.analytics->checkAndFixDependenciesAsync([&](svc::DependencyStatus) { ++answers; });
+        step();
+        ASSERT_EQ(answers, i + 1) << "request " << i << " was not answered in the frame it was made";
+    }
+    // Asked from inside a delivery: answered at the next one, never in the same.
+    services.analytics->checkAndFixDependenciesAsync([&](svc::DependencyStatus) {
+        services.analytics->checkAndFixDependenciesAsync([&](svc::DependencyStatus) { ++nested; });
+    });
+    step();
+    EXPECT_EQ(nested, 0);
+    step();
+    EXPECT_EQ(nested, 1);
+}
+
 TEST_F(ServicesAnalytics, TheDefaultInstanceIsCreatedOnce) {
     install();
     EXPECT_FALSE(services.analytics->appCreated());
