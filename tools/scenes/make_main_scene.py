@@ -14,6 +14,10 @@ the tables below, the one list the level controller reads them from.
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import town_layout as TL  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -157,19 +161,90 @@ def town():
                 x, z = bx + dx, bz + dz
                 if any(math.hypot(x - px, z - pz) < 26 for (px, pz) in PLACES.values()):
                     continue
+                if not clear_of_buildings(x, z, 9.5):
+                    continue  # a turned house reaches 8.5 m from its middle
                 h = 5 + (k * 7) % 9
                 children.append(box("House %d" % k, (x, h / 2, z), (12, h, 12), colours[k % 3], (k * 17) % 30))
                 k += 1
-    # Landmarks at the places, so each is easy to read from the street.
-    for name, (x, z) in PLACES.items():
-        children.append({"name": "Sign %s" % name, "transform": {"position": [x + 9, 2, z + 9], "scale": [1.5, 4, 1.5]},
-                         "components": [{"type": "MeshRenderer", "Mesh": "Cylinder", "Material": "material:town/landmark"}]})
+    # The places' buildings and grounds (their own models and colliders) are the landmarks.
+    children += buildings()
     for i in range(24):
         a = i * 2 * math.pi / 24
         x, z = 110 * math.cos(a), 110 * math.sin(a)
         children.append({"name": "Tree %d" % i, "transform": {"position": [round(x, 2), 2.5, round(z, 2)], "scale": [3, 5, 3]},
                          "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/tree"}]})
     return {"id": "town", "name": "Town", "children": children}
+
+
+# --- The buildings: models and colliders from the one layout table -------------------
+
+# What swings each animated fixture: the appliances' flag "open" (the kitchen and wardrobe
+# tasks raise it), the cell doors' animator that swings them once enabled, the gate's "Open".
+DOOR_ANIMATORS = {"fridge_door": ("animator:appliance", True), "oven_door": ("animator:appliance", True),
+                  "wardrobe_door": ("animator:appliance", True), "jail_door": ("animator:jail_door", False),
+                  "gate": ("animator:door", True)}
+
+
+def _r(v):
+    return round(v, 3)
+
+
+def buildings():
+    """Each building and ground of the layout as one model (one draw), its walls and solid
+    fixtures as box colliders, the fixtures a task swings as objects with stable ids."""
+    models = []
+    for b in TL.BUILDINGS:
+        x0, z0, x1, z1 = b["rect"]
+        models.append({"name": b["title"], "transform": {"position": [_r((x0 + x1) / 2), 0, _r((z0 + z1) / 2)]},
+                       "components": [{"type": "ModelRenderer", "Model": "model:town/" + b["name"]}]})
+    colliders = [{"name": name, "transform": {"position": [_r(c[0]), _r(c[1]), _r(c[2])]},
+                  "components": [{"type": "BoxCollider", "Size": [_r(s[0]), _r(s[1]), _r(s[2])]}]}
+                 for name, c, s in TL.solid_boxes()]
+    doors = []
+    for fixtures in TL.FIXTURES.values():
+        for f in fixtures:
+            if not f["id"]:
+                continue
+            controller, enabled = DOOR_ANIMATORS[f["kind"]]
+            animator = {"type": "Animator", "Controller": controller}
+            if not enabled:
+                animator["enabled"] = False
+            yaw = f["yaw"] + (180 if f["kind"] == "gate" else 0)  # the gate stands folded back along its fence
+            doors.append({"id": f["id"], "name": f["name"][0].upper() + f["name"][1:],
+                          "transform": {"position": [_r(f["at"][0]), _r(f["y"]), _r(f["at"][1])], "rotation": [0, yaw, 0]},
+                          "components": [{"type": "ModelRenderer", "Model": "model:town/" + f["kind"]}, animator]})
+    parked = []
+    for f in TL.FIXTURES["hospital"]:
+        if f["kind"] == "ambulance":
+            sx, sy, sz = f["size"]
+            parked.append({"name": "Parked ambulance",
+                           "transform": {"position": [f["at"][0], CAR_HEIGHT, f["at"][1]], "rotation": [0, f["yaw"], 0]},
+                           "components": [{"type": "BoxCollider", "Size": [sx, sy, sz], "Centre": [0, _r(sy / 2 - CAR_HEIGHT), 0]}],
+                           "children": [car_model("parkedambulance_body", "Body", "cars/ambulance")]})
+    return [{"name": "Buildings", "children": models + parked},
+            {"name": "Colliders", "children": colliders},
+            {"name": "Doors", "children": doors}]
+
+
+def clear_of_buildings(x, z, half):
+    """Whether a square of half side `half` at (x, z) keeps off every building and ground of the layout."""
+    for x0, z0, x1, z1 in TL.occupied_rects():
+        if x0 - half < x < x1 + half and z0 - half < z < z1 + half:
+            return False
+    return True
+
+
+def route_clear(corners, margin=0.6):
+    """Whether a walking loop through `corners` passes no solid part of the town."""
+    for (ax, az), (bx, bz) in zip(corners, corners[1:] + corners[:1]):
+        n = int(math.hypot(bx - ax, bz - az) * 2) + 1
+        for i in range(n + 1):
+            t = i / n
+            x, z = ax + (bx - ax) * t, az + (bz - az) * t
+            for _, c, s in TL.solid_boxes():
+                if abs(x - c[0]) < s[0] / 2 + margin and abs(z - c[2]) < s[2] / 2 + margin:
+                    return False
+    return True
 
 
 def street_lamps():
@@ -298,20 +373,31 @@ def pedestrians():
     """People looping round the blocks; each starts at its own point of the loop."""
     routes, people = [], []
     k = 0
-    for b, (bx, bz) in enumerate(PEDESTRIAN_BLOCKS):
+
+    def loop(bx, bz):
         lo_x, hi_x, lo_z, hi_z = bx + 5.5, bx + 44.5, bz + 5.5, bz + 44.5
-        corners = [(lo_x, lo_z), (hi_x, lo_z), (hi_x, hi_z), (lo_x, hi_z)]
+        return [(lo_x, lo_z), (hi_x, lo_z), (hi_x, hi_z), (lo_x, hi_z)]
+
+    # Blocks whose pavement loop a building stands on are left to the others, which take
+    # their walkers, so the town keeps its crowd.
+    blocks = [(b, block) for b, block in enumerate(PEDESTRIAN_BLOCKS) if route_clear(loop(*block))]
+    per_block = -(-len(PEDESTRIAN_BLOCKS) * PEDESTRIANS_PER_BLOCK // len(blocks))
+    for b, (bx, bz) in blocks:
+        corners = loop(bx, bz)
         if b % 2:
             corners.reverse()  # half of them go round the other way
         ids = ["pedroute%d_%d" % (b, i) for i in range(4)]
         routes.append({"id": "pedroute%d" % b, "name": "Route %d" % b,
                        "children": [{"id": ids[i], "name": "Point %d" % i,
                                      "transform": {"position": [corners[i][0], 0, corners[i][1]]}} for i in range(4)]})
-        for n in range(PEDESTRIANS_PER_BLOCK):
+        for n in range(per_block):
             start = n % 4
-            # Set off from a corner towards the next, the route taken in turn from there.
+            # Set off from a corner (or, the second time round, halfway along its leg) towards
+            # the next, the route taken in turn from there.
             points = ["@" + ids[(start + 1 + i) % 4] for i in range(4)]
-            x, z = corners[start]
+            (ax, az), (cx, cz) = corners[start], corners[(start + 1) % 4]
+            t = 0.5 * (n // 4) / max(1, (per_block - 1) // 4)
+            x, z = ax + (cx - ax) * t, az + (cz - az) * t
             people.append(townsperson("ped%d" % k, "Pedestrian %d" % k, (x, z), PEDESTRIAN_LOOKS[k % len(PEDESTRIAN_LOOKS)],
                                       animator="animator:pedestrian",
                                       components=[walker_agent(1.1 + 0.1 * (k % 5)), {"type": "Patrol", "points": points}]))
@@ -943,7 +1029,7 @@ def main_scene(level_roots):
                       # Beside the driver's door, on the road: where she gets out.
                       {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
         # The roller door of the station garage, behind the car's start there.
-        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 2, -42], "rotation": [0, 90, 0], "scale": [6, 4, 0.3]},
+        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 1.6, -42], "rotation": [0, 90, 0], "scale": [6, 3.2, 0.3]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
         # Home's kitchen oven (flag "open" swings its door): a prop the level controller opens for a kitchen task.

@@ -1,0 +1,597 @@
+"""The town's buildings with their rooms and fixtures, and the fixtures a task
+swings open, built from the one layout table (tools/scenes/town_layout.py):
+
+    blender -b --factory-startup -P tools/models/town.py -- OUT.glb BUILDING
+    blender -b --factory-startup -P tools/models/town.py -- OUT.glb door KIND
+
+A building is one mesh, its origin at the middle of its outline on the
+ground, with one primitive per material: the whole building, furniture
+included, is a handful of draws. A door's origin is its hinge at the bottom,
+the door reaching along the engine's +X (its right) when unturned.
+
+The layout is in engine coordinates (x east, y up, z north, left-handed);
+a point (x, y, z) is Blender's (-x, -z, y), which the exporter and the
+engine's reader turn back into (x, y, z).
+"""
+
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "scenes"))
+import art  # noqa: E402
+import bmesh  # noqa: E402
+import bpy  # noqa: E402
+import town_layout as T  # noqa: E402
+
+art.PALETTE.update({
+    "tile": "#dcdcd2", "steel": "#7d848c", "floor_dark": "#302e2c", "lane": "#d9694a", "pitch": "#6fb653",
+    "wall_home": "#efe3c8", "wall_station": "#dfe6f0", "wall_shop": "#f6f4ee", "wall_cafe": "#cfe8e4",
+    "wall_bank": "#e8dcc0", "wall_mall": "#f2e6da", "wall_school": "#c8674a", "wall_warehouse": "#8e8a80",
+    "wall_hospital": "#f4f6f6", "fence": "#6d7278",
+})
+
+WALLS = {"home": "wall_home", "station": "wall_station", "fuel": "wall_shop", "cafe": "wall_cafe", "bank": "wall_bank",
+         "shops": "wall_shop", "mall": "wall_mall", "school": "wall_school", "warehouse": "wall_warehouse",
+         "hospital": "wall_hospital"}
+BANDS = {"home": "roof", "station": "police_navy", "fuel": "red", "cafe": "teal", "bank": "police_gold",
+         "shops": "orange", "mall": "coral", "school": "yellow", "warehouse": "charcoal", "hospital": "red"}
+FLOORS = {"wood": "wood", "tile": "tile", "concrete": "concrete", "asphalt": "asphalt", "dark": "floor_dark"}
+WALL_HEIGHTS = {"station": 3.2}
+
+
+class Mesh:
+    """One bmesh for a whole model, faces tagged with their material."""
+
+    def __init__(self, origin):
+        self.bm = bmesh.new()
+        self.mats = []
+        self.ox, self.oz = origin
+
+    def _mat(self, name):
+        if name not in self.mats:
+            self.mats.append(name)
+        return self.mats.index(name)
+
+    def _b(self, x, y, z):
+        return (-(x - self.ox), -(z - self.oz), y)
+
+    def solid(self, ring_points, y0, y1, mat):
+        """A prism over a closed outline of world (x, z) points, from y0 to y1."""
+        mi = self._mat(mat)
+        lo = [self.bm.verts.new(self._b(x, y0, z)) for x, z in ring_points]
+        hi = [self.bm.verts.new(self._b(x, y1, z)) for x, z in ring_points]
+        n = len(ring_points)
+        faces = [self.bm.faces.new(lo[::-1]), self.bm.faces.new(hi)]
+        for i in range(n):
+            j = (i + 1) % n
+            faces.append(self.bm.faces.new((lo[i], lo[j], hi[j], hi[i])))
+        for f in faces:
+            f.material_index = mi
+
+    def save(self, name):
+        """One object with one material: the colours are cells of a small palette picture and
+        every face's corners sit in the middle of its colour's cell, so the whole model is one
+        draw (and one more for its shadow). Flat UVs have no slope, so no mipmap blends cells."""
+        bmesh.ops.recalc_face_normals(self.bm, faces=self.bm.faces)
+        uv = self.bm.loops.layers.uv.new("UVMap")
+        cells, cell = 8, 4
+        side = cells * cell
+        for f in self.bm.faces:
+            i = f.material_index
+            u = ((i % cells) * cell + cell / 2) / side
+            v = ((i // cells) * cell + cell / 2) / side
+            for loop in f.loops:
+                loop[uv].uv = (u, v)
+            f.material_index = 0
+        if len(self.mats) > cells * cells:
+            raise SystemExit("town: %s has %d colours, at most %d" % (name, len(self.mats), cells * cells))
+        image = bpy.data.images.new(name + "_palette", side, side, alpha=False)
+        pixels = [0.0] * (side * side * 4)
+        for i, m in enumerate(self.mats):
+            colour = art._srgb(art.PALETTE[m])
+            cx, cy = (i % cells) * cell, (i // cells) * cell
+            for y in range(cy, cy + cell):
+                for x in range(cx, cx + cell):
+                    k = (y * side + x) * 4
+                    pixels[k:k + 4] = [colour[0], colour[1], colour[2], 1.0]
+        image.pixels = pixels
+        image.pack()
+        material = bpy.data.materials.new("town")
+        material.use_backface_culling = True
+        material.use_nodes = True
+        bsdf = material.node_tree.nodes["Principled BSDF"]
+        bsdf.inputs["Roughness"].default_value = 0.8
+        tex = material.node_tree.nodes.new("ShaderNodeTexImage")
+        tex.image = image
+        tex.interpolation = "Closest"
+        material.node_tree.links.new(tex.outputs["Color"], bsdf.inputs["Base Color"])
+        mesh = bpy.data.meshes.new(name)
+        self.bm.to_mesh(mesh)
+        self.bm.free()
+        mesh.materials.append(material)
+        for p in mesh.polygons:
+            p.use_smooth = False
+        obj = bpy.data.objects.new(name, mesh)
+        bpy.context.scene.collection.objects.link(obj)
+        return obj
+
+
+class Frame:
+    """A fixture's own axes: a to its right, c to its front, y up, turned by its yaw."""
+
+    def __init__(self, mesh, at, yaw, y=0.0):
+        self.m, self.x, self.z, self.y = mesh, at[0], at[1], y
+        r = math.radians(yaw)
+        self.cos, self.sin = math.cos(r), math.sin(r)
+
+    def world(self, a, c):
+        return (self.x + a * self.cos + c * self.sin, self.z - a * self.sin + c * self.cos)
+
+    def box(self, a, c, y0, sa, sc, h, mat):
+        """A box centred on (a, c) across, from y0 up h."""
+        pts = [(a - sa / 2, c - sc / 2), (a + sa / 2, c - sc / 2), (a + sa / 2, c + sc / 2), (a - sa / 2, c + sc / 2)]
+        self.m.solid([self.world(p, q) for p, q in pts], self.y + y0, self.y + y0 + h, mat)
+
+    def cyl(self, a, c, y0, r, h, mat, segments=10, rz=None):
+        rz = r if rz is None else rz
+        pts = [(a + r * math.cos(2 * math.pi * i / segments), c + rz * math.sin(2 * math.pi * i / segments))
+               for i in range(segments)]
+        self.m.solid([self.world(p, q) for p, q in pts], self.y + y0, self.y + y0 + h, mat)
+
+    def slab(self, a, c, sa, sc, y, mat, t=0.02):
+        self.box(a, c, y, sa, sc, t, mat)
+
+
+def legs(f, sa, sc, h, mat, inset=0.06, t=0.06):
+    for da in (-1, 1):
+        for dc in (-1, 1):
+            f.box(da * (sa / 2 - inset), dc * (sc / 2 - inset), 0, t, t, h, mat)
+
+
+def chair(f, a, c, mat="charcoal", facing=1):
+    f.box(a, c, 0.42, 0.44, 0.44, 0.05, mat)
+    legs_f = Frame(f.m, f.world(a, c), 0, f.y)
+    for da in (-1, 1):
+        for dc in (-1, 1):
+            legs_f.box(da * 0.18, dc * 0.18, 0, 0.04, 0.04, 0.42, "charcoal")
+    f.box(a, c - facing * 0.2, 0.47, 0.44, 0.05, 0.45, mat)
+
+
+# --- Fixtures -------------------------------------------------------------------
+
+def fixture(mesh, fx):
+    sa, sy, sc = fx["size"]
+    f = Frame(mesh, fx["at"], fx["yaw"], fx["y"])
+    k = fx["kind"]
+    if k == "oven":
+        f.box(0, 0, 0, sa, sc, sy - 0.04, "charcoal")
+        f.box(0, 0, sy - 0.04, sa, sc, 0.04, "black")
+    elif k == "counter":
+        f.box(0, 0, 0, sa, sc, sy - 0.05, "wood")
+        f.box(0, 0.02, sy - 0.05, sa + 0.04, sc + 0.04, 0.05, "cream")
+        f.box(sa * 0.2, 0, sy, 0.6, 0.4, 0.02, "chrome")           # the sink
+        f.box(-sa * 0.25, 0, sy, 0.6, 0.5, 0.015, "black")         # the hob
+        f.box(sa * 0.2, -sc / 2 + 0.06, sy, 0.05, 0.05, 0.3, "chrome")
+    elif k == "fridge":
+        f.box(0, -0.03, 0, sa, sc - 0.06, sy, "white")
+        f.box(0, 0, 0, sa, sc, 0.08, "grey")
+    elif k == "washer":
+        f.box(0, 0, 0, sa, sc, sy, "white")
+        f.box(0, sc / 2 + 0.01, 0.22, 0.36, 0.03, 0.36, "glass")
+        f.box(0, sc / 2 + 0.01, 0.7, sa * 0.8, 0.03, 0.08, "sky")
+    elif k == "table":
+        f.box(0, 0, sy - 0.05, sa, sc, 0.05, "wood")
+        legs(f, sa, sc, sy - 0.05, "wood_dark")
+        for a in (-sa / 4, sa / 4):
+            chair(f, a, sc / 2 + 0.35, "wood_dark", facing=1)
+            chair(f, a, -sc / 2 - 0.35, "wood_dark", facing=-1)
+    elif k == "basin":
+        f.box(0, -sc / 2 + 0.1, 0, 0.16, 0.16, sy - 0.15, "white")
+        f.box(0, 0, sy - 0.15, sa, sc, 0.15, "white")
+        f.box(0, -sc / 2 + 0.05, sy, 0.05, 0.05, 0.15, "chrome")
+        f.box(0, -sc / 2 + 0.02, 1.25, sa, 0.03, 0.6, "glass")
+    elif k == "toilet":
+        f.box(0, 0.05, 0, 0.38, sc - 0.1, 0.4, "white")
+        f.box(0, -sc / 2 + 0.08, 0.4, sa * 0.6, 0.16, 0.4, "white")
+        f.box(0, 0.05, 0.4, 0.4, sc - 0.12, 0.03, "cream")
+    elif k == "shower":
+        f.box(0, 0, 0, sa, sc, 0.06, "white")
+        f.box(sa / 2 - 0.02, -sc / 2 + 0.35, 0, 0.03, 0.7, 2.0, "glass")
+        f.box(-sa / 2 + 0.06, 0, 1.0, 0.04, 0.04, 1.2, "chrome")
+        f.box(-sa / 2 + 0.2, 0, 2.15, 0.3, 0.2, 0.04, "chrome")
+    elif k == "bed":
+        f.box(0, 0, 0, sa, sc, 0.3, "wood")
+        f.box(0, 0, 0.3, sa - 0.08, sc - 0.08, 0.15, "white")
+        f.box(0, sc * 0.12, 0.45, sa - 0.04, sc * 0.7, 0.05, "blue")
+        f.box(0, -sc / 2 + 0.25, 0.45, sa - 0.4, 0.3, 0.1, "cream")
+        f.box(0, -sc / 2 - 0.03, 0, sa, 0.06, 0.9, "wood_dark")
+    elif k == "wardrobe":
+        f.box(0, -0.02, 0, sa, sc - 0.04, sy, "wood")
+        f.box(0, 0, sy - 0.05, sa + 0.06, sc + 0.02, 0.05, "wood_dark")
+    elif k == "office_desk":
+        f.box(0, 0, sy - 0.05, sa, sc, 0.05, "wood")
+        legs(f, sa, sc, sy - 0.05, "charcoal")
+        f.box(0, -sc / 4, sy, 0.5, 0.05, 0.32, "black")
+        chair(f, 0, sc / 2 + 0.35, "charcoal", facing=1)
+    elif k == "sofa":
+        f.box(0, 0, 0, sa, sc, 0.42, "coral")
+        f.box(0, -sc / 2 + 0.12, 0.42, sa, 0.24, 0.4, "coral")
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - 0.1), 0, 0.42, 0.2, sc, 0.2, "red")
+    elif k == "tv":
+        f.box(0, 0, 0, sa, sc, 0.5, "wood_dark")
+        f.box(0, -0.05, 0.55, sa * 0.8, 0.06, 0.6, "black")
+        f.box(0, -0.05, 0.5, 0.2, 0.1, 0.05, "charcoal")
+    elif k == "side_table":
+        f.box(0, 0, sy - 0.04, sa, sc, 0.04, "wood")
+        legs(f, sa, sc, sy - 0.04, "wood_dark", t=0.04)
+        f.box(0.2, 0, sy, 0.1, 0.05, 0.015, "police_gold")
+    elif k == "mat":
+        f.box(0, 0, 0.025, sa, sc, 0.015, "teal")
+    elif k == "car_spot":
+        f.box(0, 0, 0.005, sa, sc, 0.02, "concrete")
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - 0.1), 0, 0.025, 0.1, sc - 0.2, 0.005, "white")
+    elif k == "desk_counter":
+        f.box(0, 0, 0, sa, sc, sy - 0.05, "wood")
+        f.box(0, 0.05, sy - 0.05, sa + 0.05, sc + 0.1, 0.05, "cream")
+        f.box(sa / 4, -0.1, sy, 0.45, 0.05, 0.32, "black")
+    elif k == "lockers":
+        f.box(0, 0, 0, sa, sc, sy, "steel")
+        n = int(sa / 0.5)
+        for i in range(1, n):
+            f.box(-sa / 2 + i * sa / n, sc / 2, 0.05, 0.02, 0.02, sy - 0.1, "charcoal")
+    elif k == "bench":
+        f.box(0, 0, sy - 0.06, sa, sc, 0.06, "wood")
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - 0.15), 0, 0, 0.08, sc - 0.1, sy - 0.06, "charcoal")
+    elif k == "lectern":
+        f.box(0, 0, 0, sa * 0.6, sc * 0.6, sy - 0.2, "wood_dark")
+        f.box(0, 0, sy - 0.2, sa, sc, 0.2, "wood")
+    elif k == "board":
+        f.box(0, 0, 0.9, sa, sc, sy, "grey")
+        f.box(0, 0.02, 0.95, sa - 0.1, sc, sy - 0.1, "white" if sa < 3.5 else "green")
+    elif k == "chair_rows":
+        rows = max(1, int(sc / 1.0))
+        per = max(1, int(sa / 0.7))
+        for r in range(rows):
+            for i in range(per):
+                chair(f, -sa / 2 + (i + 0.5) * sa / per, -sc / 2 + (r + 0.5) * sc / rows, "blue", facing=-1)
+    elif k == "cabinet":
+        f.box(0, 0, 0, sa, sc, sy, "grey")
+        for i in range(1, 4):
+            f.box(0, sc / 2, i * sy / 4, sa - 0.1, 0.02, 0.02, "charcoal")
+    elif k == "bunk":
+        f.box(0, 0, 0, sa, sc, 0.35, "steel")
+        f.box(0, 0, 0.35, sa - 0.06, sc - 0.06, 0.12, "white")
+    elif k == "workbench":
+        f.box(0, 0, sy - 0.06, sa, sc, 0.06, "wood")
+        legs(f, sa, sc, sy - 0.06, "steel")
+        f.box(-sa / 4, 0, sy, 0.5, 0.25, 0.22, "red")
+    elif k == "pump":
+        f.box(0, 0, 0.15, sa, sc, sy - 0.15, "white")
+        f.box(0, 0, sy - 0.2, sa + 0.04, sc + 0.04, 0.2, "red")
+        for s in (-1, 1):
+            f.box(0, s * (sc / 2 + 0.01), 1.05, sa * 0.7, 0.02, 0.35, "glass")
+            f.box(sa / 2 + 0.05, s * 0.12, 0.7, 0.1, 0.08, 0.3, "black")
+    elif k == "island":
+        f.box(0, 0, 0, sa, sc, sy, "concrete")
+    elif k == "canopy":
+        for px, pz in T.pillars(fx):
+            Frame(f.m, (px, pz), 0, f.y).box(0, 0, 0, T.PILLAR, T.PILLAR, sy, "white")
+        f.box(0, 0, sy, sa, sc, 0.3, "white")
+        f.box(0, 0, sy + 0.3, sa + 0.1, sc + 0.1, 0.25, "red")
+    elif k == "atm":
+        f.box(0, 0, 0, sa, sc, sy, "grey")
+        f.box(0, sc / 2 + 0.01, 1.0, sa * 0.6, 0.03, 0.35, "glass")
+        f.box(0, sc / 2 + 0.01, sy - 0.25, sa, 0.03, 0.2, "green")
+        f.box(0, sc / 2 + 0.04, 0.85, sa * 0.5, 0.1, 0.05, "charcoal")
+    elif k == "shelves":
+        for s in (-1, 1):
+            f.box(0, s * (sc / 2 - 0.03), 0, sa, 0.06, sy, "wood")
+        colours = ["red", "yellow", "blue", "lime", "orange"]
+        for i in range(4):
+            y = 0.1 + i * (sy - 0.1) / 4
+            f.box(0, 0, y, sa, sc, 0.03, "wood")
+            for j in range(4):
+                f.box(0, -sc / 2 + (j + 0.5) * sc / 4, y + 0.03, sa * 0.7, sc / 5, 0.22, colours[(i + j) % 5])
+    elif k == "cafe_desks":
+        f.box(0, 0, sy - 0.05, sa, sc, 0.05, "wood")
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - 0.1), 0, 0, 0.08, sc - 0.1, sy - 0.05, "charcoal")
+        for i in range(4):
+            a = -3.0 + 2.0 * i
+            f.box(a, -sc / 4, sy, 0.55, 0.05, 0.38, "black")
+            f.box(a, sc / 8, sy, 0.45, 0.15, 0.02, "charcoal")
+            chair(f, a, sc / 2 + 0.45, "teal", facing=1)
+    elif k == "bank_counter":
+        f.box(0, 0, 0, sa, sc, 1.1, "wood")
+        f.box(0, 0, 1.1, sa, sc + 0.05, 0.05, "cream")
+        f.box(0, -sc / 4, 1.15, sa, 0.03, 0.8, "glass")
+    elif k == "vault":
+        f.box(0, 0, 0, sa, sc, sy, "steel")
+        f.cyl(0, sc / 2, 0.5, 0.8, 1.2, "chrome", 12, rz=0.05)
+    elif k == "bus_shelter":
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - 0.05), -sc / 2 + 0.05, 0, 0.08, 0.08, sy, "chrome")
+            f.box(s * (sa / 2 - 0.05), sc / 2 - 0.05, 0, 0.08, 0.08, sy, "chrome")
+        f.box(0, -sc / 2 + 0.05, 0.3, sa - 0.1, 0.04, sy - 0.4, "glass")
+        f.box(0, 0, sy, sa + 0.2, sc + 0.2, 0.08, "blue")
+        f.box(0, -sc / 2 + 0.3, 0.45, sa * 0.6, 0.35, 0.05, "wood")
+        f.box(sa / 2 + 0.3, sc / 2, 0, 0.08, 0.08, 2.6, "chrome")
+        f.box(sa / 2 + 0.3, sc / 2, 2.3, 0.5, 0.05, 0.4, "yellow")
+    elif k == "fountain":
+        f.cyl(0, 0, 0, sa / 2, sy, "concrete", 16)
+        f.cyl(0, 0, sy - 0.08, sa / 2 - 0.18, 0.1, "water", 16)
+        f.cyl(0, 0, 0, 0.2, 1.4, "white", 8)
+        f.cyl(0, 0, 1.4, 0.6, 0.12, "white", 12)
+        f.cyl(0, 0, 1.5, 0.45, 0.05, "water", 12)
+    elif k == "shop_units":
+        colours = ["red", "blue", "green", "purple"]
+        for n, (a, c) in enumerate(((-3.5, -11.0), (3.5, -11.0), (-3.5, 11.0), (3.5, 11.0))):
+            back = -1 if c < 0 else 1
+            f.box(a, c + back * 0.6, 0, 2.0, 0.6, 1.0, "wood")
+            f.box(a, c + back * 1.7, 0, 6.4, 0.4, 1.8, colours[n])
+            f.box(a, c + back * 1.7, 1.8, 6.4, 0.4, 0.05, "white")
+    elif k == "bins":
+        for s in (-1, 1):
+            f.box(0, s * 0.65, 0, sa, 1.2, sy - 0.05, "green")
+            f.box(0, s * 0.65, sy - 0.05, sa + 0.05, 1.25, 0.05, "charcoal")
+    elif k == "swings":
+        for da in (-1, 1):
+            for dc in (-1, 1):
+                f.box(da * (sa / 2 - 0.1), dc * (sc / 2 - 0.1), 0, 0.12, 0.12, sy, "red")
+        f.box(0, 0, sy, sa, 0.12, 0.12, "red")
+        for s in (-1, 1):
+            f.box(s * 1.0, 0, 0.45, 0.5, 0.25, 0.05, "black")
+            for t in (-1, 1):
+                f.box(s * 1.0 + t * 0.22, 0, 0.5, 0.02, 0.02, sy - 0.5, "chrome")
+    elif k == "pitch":
+        f.box(0, 0, 0.004, sa, sc, 0.01, "pitch")
+        line = 0.12
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - line / 2), 0, 0.014, line, sc, 0.004, "white")
+            f.box(0, s * (sc / 2 - line / 2), 0.014, sa, line, 0.004, "white")
+            f.box(0, s * (sc / 2 - 2.0), 0.014, 5.0, line, 0.004, "white")
+            for t in (-1, 1):
+                f.box(t * 2.5, s * (sc / 2 - 1.0), 0.014, line, 2.0, 0.004, "white")
+        f.box(0, 0, 0.014, sa, line, 0.004, "white")
+        for i in range(16):
+            r0 = 2 * math.pi * i / 16
+            at = f.world(1.8 * math.cos(r0), 1.8 * math.sin(r0))
+            ahead = f.world(1.8 * math.cos(r0) - math.sin(r0), 1.8 * math.sin(r0) + math.cos(r0))
+            tx, tz = ahead[0] - at[0], ahead[1] - at[1]
+            Frame(f.m, at, math.degrees(math.atan2(-tz, tx)), f.y).box(0, 0, 0.014, 0.72, line, 0.004, "white")
+    elif k == "goal":
+        for s in (-1, 1):
+            f.box(s * sa / 2, 0, 0, 0.12, 0.12, sy, "white")
+            f.box(s * sa / 2, -sc, 0, 0.06, 0.06, sy * 0.7, "grey")
+            f.box(s * sa / 2, -sc / 2, 0, 0.03, sc, 0.03, "grey")
+        f.box(0, 0, sy, sa + 0.12, 0.12, 0.12, "white")
+        f.box(0, -sc, 0, sa, 0.03, sy * 0.7, "grey")
+    elif k == "track":
+        lane = 2.0
+        for s in (-1, 1):
+            f.box(s * (sa / 2 - lane / 2), 0, 0.003, lane, sc, 0.01, "lane")
+            f.box(0, s * (sc / 2 - lane / 2), 0.003, sa - 2 * lane, lane, 0.01, "lane")
+            f.box(s * (sa / 2 - lane / 2), 0, 0.013, 0.06, sc - 0.2, 0.003, "white")
+    elif k == "race_line":
+        f.box(0, 0, 0.016, sa, sc, 0.004, "white")
+    elif k == "pond":
+        f.cyl(0, 0, 0.004, sa / 2, 0.012, "water", 16, rz=sc / 2)
+        for i in range(14):
+            r0 = 2 * math.pi * i / 14
+            f.box((sa / 2 + 0.2) * math.cos(r0), (sc / 2 + 0.2) * math.sin(r0), 0, 0.45, 0.45, 0.18, "grey")
+    elif k == "scanner":
+        f.box(0, 0, 0, 0.16, 0.16, sy - 0.3, "charcoal")
+        f.box(0, 0, sy - 0.3, sa, sc, 0.3, "charcoal")
+        f.box(0, sc / 2 + 0.01, sy - 0.25, sa * 0.7, 0.02, 0.18, "glass")
+        f.box(0, sc / 2 + 0.01, sy - 0.05, sa * 0.3, 0.02, 0.03, "lime")
+    elif k == "desk_grid":
+        for i in range(3):
+            for j in range(3):
+                a, c = -sa / 2 + (i + 0.5) * sa / 3, -sc / 2 + (j + 0.5) * sc / 3
+                f.box(a, c, sy - 0.04, 1.0, 0.6, 0.04, "wood")
+                legs(Frame(f.m, f.world(a, c), fx["yaw"], f.y), 1.0, 0.6, sy - 0.04, "steel", t=0.04)
+                chair(f, a, c - 0.6, "blue", facing=-1)
+    elif k == "stage":
+        f.box(0, 0, 0, sa, sc, sy, "wood")
+        f.box(0, sc / 2 + 0.3, 0, sa, 0.6, sy / 2, "wood_dark")
+        f.box(0, -sc / 2 + 0.1, sy, sa, 0.1, 2.2, "red")
+        f.box(0, -sc / 2 + 0.2, sy + 1.8, sa * 0.4, 0.05, 0.5, "police_gold")
+    elif k == "crates":
+        f.box(-0.75, -0.6, 0, 1.4, 1.4, 1.1, "wood")
+        f.box(0.75, 0.6, 0, 1.4, 1.4, 1.1, "wood")
+        f.box(-0.4, 0.2, 1.1, 1.3, 1.3, 1.1, "tan")
+        for a, c in ((-0.75, -0.6), (0.75, 0.6)):
+            f.box(a, c, 0.5, 1.42, 1.42, 0.1, "wood_dark")
+    elif k == "racks":
+        for c in (-sc / 2 + 0.1, -sc / 6, sc / 6, sc / 2 - 0.1):
+            for s in (-1, 1):
+                f.box(s * (sa / 2 - 0.05), c, 0, 0.1, 0.1, sy, "steel")
+        for i in range(3):
+            y = 0.2 + i * 1.1
+            f.box(0, 0, y, sa, sc, 0.06, "orange")
+            for j in range(4):
+                f.box(0, -sc / 2 + (j + 0.5) * sc / 4, y + 0.06, sa * 0.8, sc / 5, 0.7, "tan" if (i + j) % 2 else "wood")
+    elif k == "hospital_beds":
+        for i in range(4):
+            a = -sa / 2 + (i + 0.5) * sa / 4
+            f.box(a, 0, 0, 1.0, sc, 0.5, "white")
+            f.box(a, 0.2, 0.5, 1.0, sc * 0.7, 0.08, "medic_green")
+            f.box(a, sc / 2 - 0.05, 0, 1.0, 0.08, 1.0, "steel")
+            f.box(a + 0.8, 0, 0, 0.5, 0.5, 0.6, "cream")
+    # kinds drawn elsewhere: the doors (models of their own), the ambulance (a car model), the ring road's barrier
+
+
+def walls(mesh, b):
+    colour = WALLS.get(b["name"], "wall_home")
+    band = BANDS.get(b["name"])
+    x0, z0, x1, z1 = b["rect"]
+    for w in b["walls"]:
+        h = w["height"] if b["name"] not in WALL_HEIGHTS or w["kind"] != "wall" else WALL_HEIGHTS[b["name"]]
+        w = dict(w, height=h)
+        perimeter = (w["axis"] == "x" and w["at"] in (z0, z1)) or (w["axis"] == "z" and w["at"] in (x0, x1))
+        f = Frame(mesh, (0, 0), 0)
+        for (x, z, sx, sz) in T.wall_boxes(w):
+            if w["kind"] == "fence":
+                length = max(sx, sz)
+                along = sx >= sz
+                n = max(1, int(length / 2.0))
+                for i in range(n + 1):
+                    t = -length / 2 + i * length / n
+                    px, pz = (x + t, z) if along else (x, z + t)
+                    f.box(px, pz, 0, 0.1, 0.1, h, "fence")
+                for y in (0.15, h - 0.1):
+                    f.box(x, z, y, sx if along else 0.06, sz if not along else 0.06, 0.06, "fence")
+                for i in range(int(length / 0.5)):
+                    t = -length / 2 + (i + 0.5) * 0.5
+                    px, pz = (x + t, z) if along else (x, z + t)
+                    f.box(px, pz, 0.15, 0.03, 0.03, h - 0.2, "fence")
+                continue
+            if w["kind"] == "barrier":
+                f.box(x, z, h - 0.35, sx, sz, 0.3, "chrome")
+                length = max(sx, sz)
+                for i in range(int(length / 4) + 1):
+                    t = -length / 2 + i * 4
+                    f.box(x + t if sx >= sz else x, z if sx >= sz else z + t, 0, 0.12, 0.12, h - 0.35, "steel")
+                continue
+            f.box(x, z, 0, sx, sz, h, colour)
+            if perimeter and band:
+                f.box(x, z, h - 0.45, sx + 0.04, sz + 0.04, 0.3, band)
+            if perimeter and max(sx, sz) > 3.0 and b["name"] not in ("warehouse",):
+                # Windows: a glass strip through the wall, seen from both sides.
+                if sx > sz:
+                    f.box(x, z, 1.0, sx - 1.6, sz + 0.03, 0.9, "glass")
+                else:
+                    f.box(x, z, 1.0, sx + 0.03, sz - 1.6, 0.9, "glass")
+        if w["kind"] == "wall":
+            # Lintels over the doorways (not solid: the colliders stop at the doorway).
+            for a, c in w["gaps"]:
+                if b["name"] == "station" and w["at"] == 46:
+                    continue  # the roller door is its own object
+                mid, span = (a + c) / 2, c - a
+                if w["axis"] == "x":
+                    f.box(mid, w["at"], 2.25, span, w["thickness"], h - 2.25, colour)
+                else:
+                    f.box(w["at"], mid, 2.25, w["thickness"], span, h - 2.25, colour)
+        elif w["kind"] == "fence":
+            pass
+
+
+def floors(mesh, b):
+    f = Frame(mesh, (0, 0), 0)
+    for r in b["rooms"]:
+        mat = FLOORS.get(r["floor"])
+        if not mat:
+            continue
+        x0, z0, x1, z1 = r["rect"]
+        if b["name"] == "ring_road":
+            # In two pieces either side of the street x 0, whose top it would fight with.
+            for a, c in ((x0, -4.0), (4.0, x1)):
+                f.box((a + c) / 2, (z0 + z1) / 2, 0.005, c - a, z1 - z0, 0.02, mat)
+            for i in range(int((x1 - x0) / 6)):
+                x = x0 + 3 + i * 6
+                if abs(x) > 5:
+                    f.box(x, (z0 + z1) / 2, 0.025, 3.0, 0.18, 0.005, "white")
+            for z in (z0 + 0.4, z1 - 0.4):
+                for a, c in ((x0, -4.0), (4.0, x1)):
+                    f.box((a + c) / 2, z, 0.025, c - a, 0.14, 0.005, "white")
+            continue
+        f.box((x0 + x1) / 2, (z0 + z1) / 2, 0.005, x1 - x0, z1 - z0, 0.02, mat)
+
+
+def roofs(mesh, b):
+    f = Frame(mesh, (0, 0), 0)
+    x0, z0, x1, z1 = b["rect"]
+    if b["name"] == "warehouse":
+        # The dark hall: a roof keeps the sun out; ridge lights in a row.
+        f.box((x0 + x1) / 2, (z0 + z1) / 2, 5.0, x1 - x0 + 0.6, z1 - z0 + 0.6, 0.25, "steel")
+        f.box((x0 + x1) / 2, (z0 + z1) / 2, 5.25, x1 - x0, 2.0, 0.6, "wall_warehouse")
+    for rect, h in b.get("solid", []):
+        rx0, rz0, rx1, rz1 = rect
+        colours = ["orange", "sky"]
+        width = (rx1 - rx0) / 2
+        for i in range(2):
+            a, c = rx0 + i * width, rx0 + (i + 1) * width
+            f.box((a + c) / 2, (rz0 + rz1) / 2, 0, width - 0.05, rz1 - rz0, h, "wall_shop")
+            f.box((a + c) / 2, rz1 + 0.6, 2.4, width - 0.4, 1.2, 0.08, colours[i])      # the awning
+            f.box((a + c) / 2, rz1 + 0.02, 0.3, width - 1.6, 0.05, 1.9, "glass")        # the shop window
+            f.box((a + c) / 2, rz1 + 0.03, h - 1.0, width - 1.0, 0.05, 0.6, colours[i])  # the sign
+        f.box((rx0 + rx1) / 2, (rz0 + rz1) / 2, h, rx1 - rx0 + 0.2, rz1 - rz0 + 0.2, 0.2, "roof")
+
+
+def build_building(name):
+    b = T.building(name)
+    x0, z0, x1, z1 = b["rect"]
+    mesh = Mesh(((x0 + x1) / 2, (z0 + z1) / 2))
+    floors(mesh, b)
+    walls(mesh, b)
+    roofs(mesh, b)
+    for fx in T.FIXTURES.get(b["place"], []):
+        if fx["id"] or fx["kind"] in ("ambulance", "barrier_line"):
+            continue
+        if not inside_building(fx, b):
+            continue
+        fixture(mesh, fx)
+    return mesh.save(name)
+
+
+def inside_building(fx, b):
+    """A place's fixtures go into the model of the building (or ground) they stand in."""
+    x, z = fx["at"]
+    owners = [o for o in T.BUILDINGS if o["place"] == b["place"]]
+    for o in owners:
+        ox0, oz0, ox1, oz1 = o["rect"]
+        if ox0 - 1.5 <= x <= ox1 + 1.5 and oz0 - 1.5 <= z <= oz1 + 1.5:
+            return o is b
+    return b is owners[0]
+
+
+def build_door(kind):
+    """A door turning about its hinge: the origin, the door reaching along +X (its right)."""
+    fx = next(f for fs in T.FIXTURES.values() for f in fs if f["kind"] == kind)
+    sa, sy, sc = fx["size"]
+    mesh = Mesh((0, 0))
+    f = Frame(mesh, (0, 0), 0)
+    if kind == "jail_door":
+        f.box(sa / 2, 0, 0, sa, sc, 0.08, "steel")
+        f.box(sa / 2, 0, sy - 0.08, sa, sc, 0.08, "steel")
+        f.box(sa / 2, 0, sy / 2, sa, sc, 0.06, "steel")
+        for i in range(int(sa / 0.18) + 1):
+            f.box(0.04 + i * (sa - 0.08) / int(sa / 0.18), 0, 0, 0.04, 0.04, sy, "charcoal")
+        f.box(sa - 0.25, sc / 2 + 0.03, 1.0, 0.18, 0.06, 0.25, "police_gold")
+    elif kind == "gate":
+        f.box(0, 0, 0, 0.15, 0.15, sy + 0.2, "fence")
+        f.box(sa / 2, 0, sy - 0.08, sa, 0.08, 0.08, "green")
+        f.box(sa / 2, 0, 0.1, sa, 0.08, 0.08, "green")
+        for i in range(int(sa / 0.2)):
+            f.box(0.1 + i * 0.2, 0, 0.1, 0.03, 0.03, sy - 0.15, "green")
+    else:
+        colour = {"fridge_door": "white", "oven_door": "black", "wardrobe_door": "wood"}[kind]
+        f.box(sa / 2, 0, 0, sa, sc, sy, colour)
+        if kind == "oven_door":
+            f.box(sa / 2, sc / 2 + 0.005, 0.12, sa * 0.7, 0.01, sy * 0.55, "glass")
+        handle = {"fridge_door": (sa - 0.08, 0.6, 0.6), "oven_door": (sa / 2, sy - 0.08, 0.03),
+                  "wardrobe_door": (sa - 0.08, 0.8, 0.4)}[kind]
+        if kind == "oven_door":
+            f.box(handle[0], sc / 2 + 0.03, handle[1], sa * 0.7, 0.03, handle[2], "chrome")
+        else:
+            f.box(handle[0], sc / 2 + 0.03, handle[1], 0.03, 0.03, handle[2], "chrome")
+    return mesh.save(kind)
+
+
+def main():
+    out, rest = art.args()
+    art.reset()
+    if rest and rest[0] == "door":
+        build_door(rest[1])
+    else:
+        build_building(rest[0])
+    art.export(out, animations=False)
+
+
+main()
