@@ -5,6 +5,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsEvents.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace engine {
 
@@ -46,8 +48,20 @@ void FollowCamera::snap() {
     if (!target) return;
     const glm::vec3 base = target->transform().position();
     const glm::vec3 back = Transform::eulerToQuat({0.0f, Yaw, 0.0f}) * glm::vec3(0.0f, 0.0f, -Distance);
-    transform().setPosition(base + back + glm::vec3(0.0f, Height, 0.0f));
-    transform().lookAt(base + glm::vec3(0.0f, TargetHeight, 0.0f));
+    const glm::vec3 look = base + glm::vec3(0.0f, TargetHeight, 0.0f);
+    glm::vec3 place = base + back + glm::vec3(0.0f, Height, 0.0f);
+    if (AvoidWalls) {
+        const glm::vec3 ray = place - look;
+        const float length = glm::length(ray);
+        RaycastHit hit;
+        if (length > 1e-3f && Physics::raycast(look, ray / length, length + WallMargin, &hit) && !hit.rigidbody) {
+            // Never closer to her head than the margin itself, so the view never turns inside out.
+            const float reach = std::max(hit.distance - WallMargin, std::min(WallMargin, length));
+            if (reach < length) place = look + ray / length * reach;
+        }
+    }
+    transform().setPosition(place);
+    transform().lookAt(look);
 }
 
 void FollowCamera::alignWithTarget() {
@@ -58,6 +72,8 @@ VELMORRA_REGISTER(FollowCamera) {
     type.field("Target", &FollowCamera::Target);
     type.field("Yaw", &FollowCamera::Yaw);
     type.field("TargetHeight", &FollowCamera::TargetHeight);
+    type.field("AvoidWalls", &FollowCamera::AvoidWalls);
+    type.field("WallMargin", &FollowCamera::WallMargin);
     type.field("Height", &FollowCamera::Height);
     type.field("Distance", &FollowCamera::Distance);
     type.field("LookSensitivity", &FollowCamera::LookSensitivity);

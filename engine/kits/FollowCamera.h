@@ -7,6 +7,10 @@
 // the character is turned to face the same way, so pushing the stick
 // forward walks her away from the camera.
 //
+// With AvoidWalls, a static solid collider (one without a Rigidbody)
+// between the looked-at point and the camera's place pulls the camera in to
+// just short of it, on the same line, so the view keeps its direction.
+//
 // Game code sets Yaw and TargetHeight directly (a close-up, a cutscene's
 // end). Setting Yaw from code orbits the camera but leaves the character's
 // facing alone. Disabled, the camera stays wherever game code puts it.
@@ -33,6 +37,10 @@ public:
     float MinHeight = 0.5f;
     float MaxHeight = 6.0f;
     bool TurnTarget = true;     // the look pad turns the character too
+    // Indoors a wall between her and the camera would fill the view: the camera comes in
+    // along its line to her head, to just this side of the nearest static solid in the way.
+    bool AvoidWalls = false;
+    float WallMargin = 0.3f;    // metres kept between the camera and that wall
 
     void onEnable() override;
     void onLateUpdate() override;

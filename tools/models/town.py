@@ -27,10 +27,10 @@ import bpy  # noqa: E402
 import town_layout as T  # noqa: E402
 
 art.PALETTE.update({
-    "tile": "#dcdcd2", "steel": "#7d848c", "floor_dark": "#302e2c", "lane": "#d9694a", "pitch": "#6fb653",
+    "tile": "#9aa3a6", "steel": "#7d848c", "floor_dark": "#302e2c", "lane": "#d9694a", "pitch": "#6fb653",
     "wall_home": "#efe3c8", "wall_station": "#dfe6f0", "wall_shop": "#f6f4ee", "wall_cafe": "#cfe8e4",
     "wall_bank": "#e8dcc0", "wall_mall": "#f2e6da", "wall_school": "#c8674a", "wall_warehouse": "#8e8a80",
-    "wall_hospital": "#f4f6f6", "fence": "#6d7278",
+    "wall_hospital": "#f4f6f6", "fence": "#6d7278", "window": "#7fa9cc",
 })
 
 WALLS = {"home": "wall_home", "station": "wall_station", "fuel": "wall_shop", "cafe": "wall_cafe", "bank": "wall_bank",
@@ -39,7 +39,6 @@ WALLS = {"home": "wall_home", "station": "wall_station", "fuel": "wall_shop", "c
 BANDS = {"home": "roof", "station": "police_navy", "fuel": "red", "cafe": "teal", "bank": "police_gold",
          "shops": "orange", "mall": "coral", "school": "yellow", "warehouse": "charcoal", "hospital": "red"}
 FLOORS = {"wood": "wood", "tile": "tile", "concrete": "concrete", "asphalt": "asphalt", "dark": "floor_dark"}
-WALL_HEIGHTS = {"station": 3.2}
 
 
 class Mesh:
@@ -91,7 +90,9 @@ class Mesh:
         image = bpy.data.images.new(name + "_palette", side, side, alpha=False)
         pixels = [0.0] * (side * side * 4)
         for i, m in enumerate(self.mats):
-            colour = art._srgb(art.PALETTE[m])
+            # The picture holds the palette's own colours, as the town's scene materials do.
+            h = art.PALETTE[m].lstrip("#")
+            colour = [int(h[j:j + 2], 16) / 255.0 for j in (0, 2, 4)]
             cx, cy = (i % cells) * cell, (i // cells) * cell
             for y in range(cy, cy + cell):
                 for x in range(cx, cx + cell):
@@ -432,8 +433,7 @@ def walls(mesh, b):
     band = BANDS.get(b["name"])
     x0, z0, x1, z1 = b["rect"]
     for w in b["walls"]:
-        h = w["height"] if b["name"] not in WALL_HEIGHTS or w["kind"] != "wall" else WALL_HEIGHTS[b["name"]]
-        w = dict(w, height=h)
+        h = w["height"]
         perimeter = (w["axis"] == "x" and w["at"] in (z0, z1)) or (w["axis"] == "z" and w["at"] in (x0, x1))
         f = Frame(mesh, (0, 0), 0)
         for (x, z, sx, sz) in T.wall_boxes(w):
@@ -463,23 +463,20 @@ def walls(mesh, b):
             if perimeter and band:
                 f.box(x, z, h - 0.45, sx + 0.04, sz + 0.04, 0.3, band)
             if perimeter and max(sx, sz) > 3.0 and b["name"] not in ("warehouse",):
-                # Windows: a glass strip through the wall, seen from both sides.
-                if sx > sz:
-                    f.box(x, z, 1.0, sx - 1.6, sz + 0.03, 0.9, "glass")
-                else:
-                    f.box(x, z, 1.0, sx + 0.03, sz - 1.6, 0.9, "glass")
-        if w["kind"] == "wall":
-            # Lintels over the doorways (not solid: the colliders stop at the doorway).
-            for a, c in w["gaps"]:
-                if b["name"] == "station" and w["at"] == 46:
-                    continue  # the roller door is its own object
-                mid, span = (a + c) / 2, c - a
-                if w["axis"] == "x":
-                    f.box(mid, w["at"], 2.25, span, w["thickness"], h - 2.25, colour)
-                else:
-                    f.box(w["at"], mid, 2.25, w["thickness"], span, h - 2.25, colour)
-        elif w["kind"] == "fence":
-            pass
+                # Windows every 3 m, through the wall, seen from both sides.
+                length = max(sx, sz)
+                n = int((length - 1.0) / 3.0)
+                for i in range(n):
+                    t = -length / 2 + (length - 3.0 * n) / 2 + 3.0 * i + 1.5
+                    if sx > sz:
+                        f.box(x + t, z, 1.0, 1.4, sz + 0.04, 1.0, "window")
+                    else:
+                        f.box(x, z + t, 1.0, sx + 0.04, 1.4, 1.0, "window")
+        # The wall over the doorways.
+        for (x, z, sx, sz, y0, y1) in T.lintel_boxes(w):
+            f.box(x, z, y0, sx, sz, y1 - y0, colour)
+            if perimeter and band:
+                f.box(x, z, h - 0.45, sx + 0.04, sz + 0.04, 0.3, band)
 
 
 def floors(mesh, b):

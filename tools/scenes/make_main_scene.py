@@ -221,9 +221,20 @@ def buildings():
                            "transform": {"position": [f["at"][0], CAR_HEIGHT, f["at"][1]], "rotation": [0, f["yaw"], 0]},
                            "components": [{"type": "BoxCollider", "Size": [sx, sy, sz], "Centre": [0, _r(sy / 2 - CAR_HEIGHT), 0]}],
                            "children": [car_model("parkedambulance_body", "Body", "cars/ambulance")]})
+    # Empty points at every doorway and room middle, for scripts and level fragments to
+    # walk to ("Town/Doorways/Home front door", "Town/Rooms/Home kitchen").
+    doorways, rooms = [], []
+    for b in TL.BUILDINGS:
+        for name, (x, z), _ in b["doorways"]:
+            doorways.append({"name": "%s %s" % (b["title"], name), "transform": {"position": [x, 0, z]}})
+        for r in b["rooms"]:
+            x, z = TL.room_spot(r)
+            rooms.append({"name": "%s %s" % (b["title"], r["name"]), "transform": {"position": [_r(x), 0, _r(z)]}})
     return [{"name": "Buildings", "children": models + parked},
             {"name": "Colliders", "children": colliders},
-            {"name": "Doors", "children": doors}]
+            {"name": "Doors", "children": doors},
+            {"name": "Doorways", "children": doorways},
+            {"name": "Rooms", "children": rooms}]
 
 
 def clear_of_buildings(x, z, half):
@@ -1005,7 +1016,7 @@ def main_scene(level_roots):
                          "HardClips": ["audio:sfx/step_hard_1", "audio:sfx/step_hard_2"], "HardSurfaces": ["road"]}],
          "children": [success_camera()] + models},
         {"id": "maincam", "name": "MainCamera", "tag": "MainCamera",
-         "components": [{"type": "Camera", "Depth": 1}, {"type": "FollowCamera", "Target": "@player"}]},
+         "components": [{"type": "Camera", "Depth": 1}, {"type": "FollowCamera", "Target": "@player", "AvoidWalls": True}]},
         {"id": "cutcam", "name": "CutSceneCamera", "active": False, "components": [{"type": "Camera", "Depth": 2}]},
         {"id": "carcam", "name": "CarCamera", "active": False,
          "components": [{"type": "Camera", "Depth": 2}, {"type": "CarCamera", "Target": "@car"}]},

@@ -15,10 +15,14 @@ WALL_THICKNESS = 0.2
 FENCE_HEIGHT = 1.2
 
 
-def wall(axis, at, lo, hi, gaps=(), height=WALL_HEIGHT, thickness=WALL_THICKNESS, kind="wall"):
-    """A wall along x (axis "x", at z = `at`, from x = lo to hi) or along z (axis "z", at x = `at`)."""
+LINTEL = 2.25  # the underside of the wall over a doorway
+
+
+def wall(axis, at, lo, hi, gaps=(), height=WALL_HEIGHT, thickness=WALL_THICKNESS, kind="wall", lintels=True):
+    """A wall along x (axis "x", at z = `at`, from x = lo to hi) or along z (axis "z", at x = `at`).
+    Over its doorways the wall goes on from LINTEL up (solid too: the camera stops at it)."""
     return {"axis": axis, "at": at, "lo": lo, "hi": hi, "gaps": list(gaps), "height": height,
-            "thickness": thickness, "kind": kind}
+            "thickness": thickness, "kind": kind, "lintels": lintels and kind == "wall" and height > LINTEL + 0.1}
 
 
 def room(name, x0, z0, x1, z1, floor="wood"):
@@ -49,15 +53,15 @@ HOME = {
               wall("z", -78, -78, -70)],                                 # bedroom | kitchen
     "doorways": [("front door", (-70, -65.5), "4 m, east wall, from the garden"),
                  ("kitchen garden door", (-70, -74.75), "2.5 m, east wall of the kitchen"),
-                 ("bathroom", (-84, -65.25), "2.5 m, from the living room"),
-                 ("bedroom", (-81.75, -70), "2.5 m, from the living room"),
-                 ("kitchen", (-74.25, -70), "2.5 m, from the living room")],
+                 ("bathroom door", (-84, -65.25), "2.5 m, from the living room"),
+                 ("bedroom door", (-81.75, -70), "2.5 m, from the living room"),
+                 ("kitchen door", (-74.25, -70), "2.5 m, from the living room")],
 }
 
 GARDEN = {
     "name": "garden", "place": "home", "title": "Home garden", "rect": (-70, -78, -54, -54), "enter": False,
     "rooms": [room("garden", -70, -78, -54, -54, "lawn")], "walls": [],
-    "doorways": [("open to the streets", (-60, -54), "the north and east sides")],
+    "doorways": [], "access": "open to the streets on its north and east sides",
 }
 
 STATION = {
@@ -69,15 +73,15 @@ STATION = {
               room("chief's office", 40, -38, 46, -24),
               room("cell 1", 22, -30, 28, -24, "concrete"),
               room("cell 2", 28, -30, 34, -24, "concrete")],
-    "walls": [wall("x", -46, 22, 46, [(27, 30)]),               # front, the public door
-              wall("x", -24, 22, 46),
-              wall("z", 22, -46, -24),
-              wall("z", 46, -46, -24, [(-45, -39)]),           # the roller door (StationDoor)
-              wall("x", -38, 22, 46, [(27, 30), (36, 38.5), (42, 44.5)]),
-              wall("z", 34, -46, -24, [(-44, -41.5), (-35, -32.5)]),
-              wall("z", 40, -38, -24),
-              wall("x", -30, 22, 34, [(23.9, 26.1), (29.9, 32.1)]),  # the cells' barred doors
-              wall("z", 28, -30, -24)],
+    "walls": [wall("x", -46, 22, 46, [(27, 30)], height=3.2),                # front, the public door
+              wall("x", -24, 22, 46, height=3.2),
+              wall("z", 22, -46, -24, height=3.2),
+              wall("z", 46, -46, -24, [(-45, -39)], height=3.2, lintels=False),  # the roller door (StationDoor)
+              wall("x", -38, 22, 46, [(27, 30), (36, 38.5), (42, 44.5)], height=3.2),
+              wall("z", 34, -46, -24, [(-44, -41.5), (-35, -32.5)], height=3.2),
+              wall("z", 40, -38, -24, height=3.2),
+              wall("x", -30, 22, 34, [(23.9, 26.1), (29.9, 32.1)], height=3.2),  # the cells' barred doors
+              wall("z", 28, -30, -24, height=3.2)],
     "doorways": [("public door", (28.5, -46), "3 m, south wall, from the street"),
                  ("roller door", (46, -42), "6 m, east wall: StationDoor, not solid"),
                  ("lobby to garage", (34, -42.75), "2.5 m"),
@@ -112,7 +116,7 @@ BANK = {
 
 SHOPS = {
     "name": "shops", "place": "main_street", "title": "Main street shops", "rect": (5, -16, 19, -6), "enter": False,
-    "rooms": [], "walls": [], "doorways": [("shop fronts (closed)", (12, -6), "north side, facing the crossing")],
+    "rooms": [], "walls": [], "doorways": [], "access": "closed shop fronts facing the crossing (north side)",
     "solid": [((5, -16, 19, -6), 4.2)],
 }
 
@@ -140,11 +144,12 @@ SCHOOL = {
     "rooms": [room("entrance hall", -30, 80, -20, 94, "tile"),
               room("classroom", -44, 80, -30, 94),
               room("school hall", -20, 80, -8, 94)],
-    "walls": [wall("x", 80, -44, -8, [(-28, -23)]),           # the main entrance
+    "walls": [wall("x", 80, -44, -8, [(-36, -32), (-28, -23)]),  # the classroom's playground door, the main entrance
               wall("x", 94, -44, -8), wall("z", -44, 80, 94), wall("z", -8, 80, 94),
               wall("z", -30, 80, 94, [(85, 87.5)]),
               wall("z", -20, 80, 94, [(85, 87.5)])],
     "doorways": [("main entrance", (-25.5, 80), "5 m, south wall, from the playground"),
+                 ("classroom playground door", (-34, 80), "4 m, south wall of the classroom"),
                  ("classroom door", (-30, 86.25), "2.5 m, from the entrance hall"),
                  ("hall door", (-20, 86.25), "2.5 m, from the entrance hall")],
 }
@@ -154,7 +159,7 @@ SCHOOL_GROUNDS = {
     "rooms": [room("drop-off lane", -46, 63, -4, 69, "asphalt"), room("playground", -46, 71.5, -10, 80, "concrete")],
     "walls": [wall("x", 71.5, -46, -10, [(-37.5, -31.5)], height=FENCE_HEIGHT, thickness=0.12, kind="fence")],
     "doorways": [("school gate", (-34.5, 71.5), "6 m, in the fence between the lane and the playground"),
-                 ("the fence's east end", (-10, 71.5), "open from x -10 to the street")],
+                 ("fence end", (-10, 71.5), "the fence stops at x -10: open from there to the street x 0")],
 }
 
 WAREHOUSE = {
@@ -187,14 +192,14 @@ HOSPITAL = {
 PARK = {
     "name": "park", "place": "park", "title": "Park", "rect": (54, 54, 96, 96), "enter": False,
     "rooms": [room("park", 54, 54, 96, 96, "lawn")], "walls": [],
-    "doorways": [("open on every side", (60, 60), "")],
+    "doorways": [], "access": "open on every side",
 }
 
 RING_ROAD = {
     "name": "ring_road", "place": "ring_road", "title": "Ring road", "rect": (-120, -121, 120, -111), "enter": False,
     "rooms": [room("ring road", -120, -121, 120, -111, "asphalt")],
     "walls": [wall("x", -122.5, -120, 120, height=0.8, thickness=0.3, kind="barrier")],
-    "doorways": [("joins the street x 0", (0, -111), "")],
+    "doorways": [], "access": "joins the street x 0 at (0, -111)",
 }
 
 BUILDINGS = [HOME, GARDEN, STATION, FUEL_SHOP, CAFE, BANK, SHOPS, MALL, SCHOOL, SCHOOL_GROUNDS, WAREHOUSE,
@@ -328,6 +333,20 @@ def building(name):
     return next(b for b in BUILDINGS if b["name"] == name)
 
 
+def lintel_boxes(w):
+    """The wall over each doorway as (centre x, centre z, size x, size z, bottom, top)."""
+    if not w["lintels"]:
+        return []
+    out = []
+    for a, b in w["gaps"]:
+        mid, span = (a + b) / 2, b - a
+        if w["axis"] == "x":
+            out.append((mid, w["at"], span, w["thickness"], LINTEL, w["height"]))
+        else:
+            out.append((w["at"], mid, w["thickness"], span, LINTEL, w["height"]))
+    return out
+
+
 def wall_boxes(w):
     """The wall's solid pieces as (centre x, centre z, size x, size z)."""
     lo, hi = w["lo"], w["hi"]
@@ -368,6 +387,8 @@ def solid_boxes():
         for i, w in enumerate(b["walls"]):
             for j, (x, z, sx, sz) in enumerate(wall_boxes(w)):
                 out.append(("%s %s %d.%d" % (b["title"], w["kind"], i, j), (x, w["height"] / 2, z), (sx, w["height"], sz)))
+            for j, (x, z, sx, sz, y0, y1) in enumerate(lintel_boxes(w)):
+                out.append(("%s lintel %d.%d" % (b["title"], i, j), (x, (y0 + y1) / 2, z), (sx, y1 - y0, sz)))
         for k, (rect, h) in enumerate(b.get("solid", [])):
             x0, z0, x1, z1 = rect
             out.append(("%s block %d" % (b["title"], k), ((x0 + x1) / 2, h / 2, (z0 + z1) / 2), (x1 - x0, h, z1 - z0)))
@@ -410,6 +431,24 @@ def solid_boxes():
     return out
 
 
+def room_spot(r, clearance=0.7):
+    """The clear floor nearest the room's middle: a point a walker can stand on."""
+    x0, z0, x1, z1 = r["rect"]
+    mx, mz = (x0 + x1) / 2, (z0 + z1) / 2
+    boxes = solid_boxes()
+    best = None
+    steps_x, steps_z = int((x1 - x0 - 1.6) / 0.25) + 1, int((z1 - z0 - 1.6) / 0.25) + 1
+    for i in range(max(1, steps_x)):
+        for j in range(max(1, steps_z)):
+            x, z = x0 + 0.8 + 0.25 * i, z0 + 0.8 + 0.25 * j
+            if any(abs(x - c[0]) < s[0] / 2 + clearance and abs(z - c[2]) < s[2] / 2 + clearance for _, c, s in boxes):
+                continue
+            d = math.hypot(x - mx, z - mz)
+            if best is None or d < best[0]:
+                best = (d, x, z)
+    return (best[1], best[2]) if best else (mx, mz)
+
+
 def occupied_rects():
     """The ground each building and place takes, for keeping the plain houses off it."""
     return [b["rect"] for b in BUILDINGS if b["name"] != "ring_road"]
@@ -428,6 +467,8 @@ def markdown():
                 rx0, rz0, rx1, rz1 = r["rect"]
                 lines.append("| %s | %g..%g | %g..%g | 0 |" % (r["name"], rx0, rx1, rz0, rz1))
             lines.append("")
+        if b.get("access"):
+            lines.append("Way in: %s.\n" % b["access"])
         if b["doorways"]:
             lines.append("| doorway | at (x, z) | width, where |\n|---|---|---|")
             for name, (x, z), what in b["doorways"]:

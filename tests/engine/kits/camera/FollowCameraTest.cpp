@@ -12,6 +12,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/kits/FollowCamera.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace {
 
@@ -79,6 +81,54 @@ TEST_F(FollowCameraFixture, SitsBehindTheTargetLookingAtItsHead) {
     const glm::vec3 towardsHead = glm::normalize(head - at);
     EXPECT_NEAR(glm::dot(cam->transform().forward(), towardsHead), 1.0f, 1e-5);
 }
+
+struct WallCase {
+    const char* name;
+    bool avoid;        // the camera's AvoidWalls
+    float wallX;       // where a wall across the camera's line stands (the player at x 2, the camera at x -3)
+    bool moving;       // the wall has a Rigidbody (a car, a door that moves)
+    bool pulledIn;     // the camera ends up short of its place
+};
+
+class FollowCameraWalls : public FollowCameraFixture, public ::testing::WithParamInterface<WallCase> {};
+
+// The camera at yaw 90 looks from x -3 at her head at (2, 1.5, 3); a wall 0.2 thick
+// across that line, or beyond it, or a moving body there.
+TEST_P(FollowCameraWalls, AStaticWallBetweenHerAndTheCameraBringsTheCameraIn) {
+    const WallCase& c = GetParam();
+    cam->AvoidWalls = c.avoid;
+    Object& wall = world.createObject("Wall");
+    wall.setActive(false);
+    wall.transform().setPosition({c.wallX, 2.0f, 3.0f});
+    wall.addComponent<engine::BoxCollider>().Size = {0.2f, 4.0f, 6.0f};
+    if (c.moving) wall.addComponent<engine::Rigidbody>().IsKinematic = true;
+    wall.setActive(true);
+    for (int i = 0; i < 3; ++i) world.step(kFrame);
+    const glm::vec3 head = player->transform().position() + glm::vec3(0, cam->TargetHeight, 0);
+    const glm::vec3 place = expectedPosition(90.0f);
+    const glm::vec3 at = cam->transform().position();
+    // Always on the line from her head to its place, looking at her head; a wall within the
+    // margin behind the camera brings it in too, so the near plane never cuts the wall.
+    const glm::vec3 line = glm::normalize(place - head);
+    EXPECT_NEAR(glm::dot(glm::normalize(at - head), line), 1.0f, 1e-4);
+    EXPECT_NEAR(glm::dot(cam->transform().forward(), -line), 1.0f, 1e-4);
+    if (c.pulledIn) {
+        // Just this side of the wall's near face (x = wallX + 0.1), the margin short of it along the line.
+        const float toFace = (head.x - (c.wallX + 0.1f)) / (head.x - place.x) * glm::length(place - head);
+        EXPECT_NEAR(glm::length(at - head), toFace - cam->WallMargin, 1e-3);
+        EXPECT_GT(at.x, c.wallX + 0.1f);
+    } else {
+        EXPECT_NEAR(glm::length(at - place), 0.0f, 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, FollowCameraWalls,
+                         ::testing::Values(WallCase{"WallBetween", true, 0.0f, false, true},
+                                           WallCase{"WallJustBehindTheCamera", true, -3.2f, false, true},
+                                           WallCase{"WallBeyondTheCamera", true, -5.0f, false, false},
+                                           WallCase{"AMovingBodyBetween", true, 0.0f, true, false},
+                                           WallCase{"NotAskedTo", false, 0.0f, false, false}),
+                         [](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.name); });
 
 TEST_F(FollowCameraFixture, TheLookPadTurnsTheYawAndTheCharacterWithIt) {
     ASSERT_FLOAT_EQ(cam->LookSensitivity, 4.0f);
