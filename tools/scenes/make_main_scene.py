@@ -1040,7 +1040,7 @@ def main_scene(level_roots):
                       # Beside the driver's door, on the road: where she gets out.
                       {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
         # The roller door of the station garage, behind the car's start there.
-        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 1.6, -42], "rotation": [0, 90, 0], "scale": [6, 3.2, 0.3]},
+        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 1.6, -39.5], "rotation": [0, 90, 0], "scale": [6, 3.2, 0.3]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
         # Home's kitchen oven (flag "open" swings its door): a prop the level controller opens for a kitchen task.

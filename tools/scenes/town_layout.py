@@ -65,32 +65,32 @@ GARDEN = {
 }
 
 STATION = {
-    "name": "station", "place": "station", "title": "Police station", "rect": (22, -46, 46, -24), "enter": True,
-    "rooms": [room("lobby", 22, -46, 34, -38, "tile"),
-              room("garage", 34, -46, 46, -38, "concrete"),
-              room("briefing room", 22, -38, 34, -30),
-              room("locker room", 34, -38, 40, -24, "tile"),
-              room("chief's office", 40, -38, 46, -24),
-              room("cell 1", 22, -30, 28, -24, "concrete"),
-              room("cell 2", 28, -30, 34, -24, "concrete")],
-    "walls": [wall("x", -46, 22, 46, [(27, 30)], height=3.2),                # front, the public door
-              wall("x", -24, 22, 46, height=3.2),
-              wall("z", 22, -46, -24, height=3.2),
-              wall("z", 46, -46, -24, [(-45, -39)], height=3.2, lintels=False),  # the roller door (StationDoor)
-              wall("x", -38, 22, 46, [(27, 30), (36, 38.5), (42, 44.5)], height=3.2),
-              wall("z", 34, -46, -24, [(-44, -41.5), (-35, -32.5)], height=3.2),
-              wall("z", 40, -38, -24, height=3.2),
-              wall("x", -30, 22, 34, [(23.9, 26.1), (29.9, 32.1)], height=3.2),  # the cells' barred doors
-              wall("z", 28, -30, -24, height=3.2)],
-    "doorways": [("public door", (28.5, -46), "3 m, south wall, from the street"),
-                 ("roller door", (46, -42), "6 m, east wall: StationDoor, not solid"),
-                 ("lobby to garage", (34, -42.75), "2.5 m"),
-                 ("lobby to briefing room", (28.5, -38), "3 m"),
-                 ("garage to locker room", (37.25, -38), "2.5 m"),
-                 ("garage to chief's office", (43.25, -38), "2.5 m"),
-                 ("briefing room to locker room", (34, -33.75), "2.5 m"),
-                 ("cell 1 door", (25, -30), "2.2 m, town_jail_door"),
-                 ("cell 2 door", (31, -30), "2.2 m, town_jail_door_2")],
+    "name": "station", "place": "station", "title": "Police station", "rect": (22, -43.5, 46, -21.5), "enter": True,
+    "rooms": [room("lobby", 22, -43.5, 34, -35.5, "tile"),
+              room("garage", 34, -43.5, 46, -35.5, "concrete"),
+              room("briefing room", 22, -35.5, 34, -27.5),
+              room("locker room", 34, -35.5, 40, -21.5, "tile"),
+              room("chief's office", 40, -35.5, 46, -21.5),
+              room("cell 1", 22, -27.5, 28, -21.5, "concrete"),
+              room("cell 2", 28, -27.5, 34, -21.5, "concrete")],
+    "walls": [wall("x", -43.5, 22, 46, [(27, 30)], height=3.2),                # front, the public door
+              wall("x", -21.5, 22, 46, height=3.2),
+              wall("z", 22, -43.5, -21.5, height=3.2),
+              wall("z", 46, -43.5, -21.5, [(-42.5, -36.5)], height=3.2, lintels=False),  # the roller door (StationDoor)
+              wall("x", -35.5, 22, 46, [(27, 30), (36, 38.5), (42, 44.5)], height=3.2),
+              wall("z", 34, -43.5, -21.5, [(-41.5, -39), (-32.5, -30)], height=3.2),
+              wall("z", 40, -35.5, -21.5, height=3.2),
+              wall("x", -27.5, 22, 34, [(23.9, 26.1), (29.9, 32.1)], height=3.2),  # the cells' barred doors
+              wall("z", 28, -27.5, -21.5, height=3.2)],
+    "doorways": [("public door", (28.5, -43.5), "3 m, south wall, from the street"),
+                 ("roller door", (46, -39.5), "6 m, east wall: StationDoor, not solid"),
+                 ("lobby to garage", (34, -40.25), "2.5 m"),
+                 ("lobby to briefing room", (28.5, -35.5), "3 m"),
+                 ("garage to locker room", (37.25, -35.5), "2.5 m"),
+                 ("garage to chief's office", (43.25, -35.5), "2.5 m"),
+                 ("briefing room to locker room", (34, -31.25), "2.5 m"),
+                 ("cell 1 door", (25, -27.5), "2.2 m, town_jail_door"),
+                 ("cell 2 door", (31, -27.5), "2.2 m, town_jail_door_2")],
 }
 
 FUEL_SHOP = {
@@ -163,10 +163,10 @@ SCHOOL_GROUNDS = {
 }
 
 WAREHOUSE = {
-    "name": "warehouse", "place": "warehouse", "title": "Old warehouse", "rect": (60, 22, 94, 44), "enter": True,
-    "rooms": [room("dark hall", 60, 22, 94, 44, "dark")],
-    "walls": [wall("x", 22, 60, 94, [(75, 81)], height=5.0), wall("x", 44, 60, 94, height=5.0),
-              wall("z", 60, 22, 44, height=5.0), wall("z", 94, 22, 44, height=5.0)],
+    "name": "warehouse", "place": "warehouse", "title": "Old warehouse", "rect": (62, 22, 94, 44), "enter": True,
+    "rooms": [room("dark hall", 62, 22, 94, 44, "dark")],
+    "walls": [wall("x", 22, 62, 94, [(75, 81)], height=5.0), wall("x", 44, 62, 94, height=5.0),
+              wall("z", 62, 22, 44, height=5.0), wall("z", 94, 22, 44, height=5.0)],
     "doorways": [("hall doors", (78, 22), "6 m, south wall, from the yard")],
 }
 
@@ -236,21 +236,21 @@ FIXTURES = {
                 note="paving at the garden's east edge; car start 2 is beside it on the street at (-52, -60)"),
     ],
     "station": [
-        fixture("front desk", "desk_counter", (32.0, -41.5), 0, (3.0, 1.1, 0.8)),
-        fixture("lockers", "lockers", (34.45, -28.0), 90, (6.0, 2.0, 0.5)),
-        fixture("locker bench", "bench", (37.0, -29.0), 90, (3.0, 0.45, 0.5)),
-        fixture("briefing lectern", "lectern", (28.0, -31.2), 180, (0.7, 1.2, 0.5)),
-        fixture("briefing board", "board", (22.15, -34.0), 90, (3.0, 1.4, 0.1)),
-        fixture("briefing chairs", "chair_rows", (28.0, -35.0), 180, (7.0, 0.9, 2.6)),
-        fixture("chief's desk", "office_desk", (43.0, -27.5), 180, (2.0, 0.8, 1.0)),
-        fixture("chief's cabinet", "cabinet", (45.6, -31.0), -90, (1.2, 1.6, 0.5)),
-        fixture("cell 1 bunk", "bunk", (23.0, -25.6), 0, (1.0, 0.5, 2.0)),
-        fixture("cell 2 bunk", "bunk", (33.0, -25.6), 0, (1.0, 0.5, 2.0)),
-        fixture("jail door (cell 1)", "jail_door", (23.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door", 0.0,
+        fixture("front desk", "desk_counter", (32.0, -39), 0, (3.0, 1.1, 0.8)),
+        fixture("lockers", "lockers", (34.45, -25.5), 90, (6.0, 2.0, 0.5)),
+        fixture("locker bench", "bench", (37.0, -26.5), 90, (3.0, 0.45, 0.5)),
+        fixture("briefing lectern", "lectern", (28.0, -28.7), 180, (0.7, 1.2, 0.5)),
+        fixture("briefing board", "board", (22.15, -31.5), 90, (3.0, 1.4, 0.1)),
+        fixture("briefing chairs", "chair_rows", (28.0, -32.5), 180, (7.0, 0.9, 2.6)),
+        fixture("chief's desk", "office_desk", (43.0, -25), 180, (2.0, 0.8, 1.0)),
+        fixture("chief's cabinet", "cabinet", (45.6, -28.5), -90, (1.2, 1.6, 0.5)),
+        fixture("cell 1 bunk", "bunk", (23.0, -23.1), 0, (1.0, 0.5, 2.0)),
+        fixture("cell 2 bunk", "bunk", (33.0, -23.1), 0, (1.0, 0.5, 2.0)),
+        fixture("jail door (cell 1)", "jail_door", (23.9, -27.5), 0, (2.2, 2.4, 0.08), False, "town_jail_door", 0.0,
                 "bars hinged at its west edge; not solid (a level that locks the cell keeps its own volume there)"),
-        fixture("jail door (cell 2)", "jail_door", (29.9, -30.0), 0, (2.2, 2.4, 0.08), False, "town_jail_door_2", 0.0,
+        fixture("jail door (cell 2)", "jail_door", (29.9, -27.5), 0, (2.2, 2.4, 0.08), False, "town_jail_door_2", 0.0,
                 "as cell 1"),
-        fixture("workbench", "workbench", (40.0, -45.4), 0, (3.0, 0.9, 0.7)),
+        fixture("workbench", "workbench", (40.0, -42.9), 0, (3.0, 0.9, 0.7)),
     ],
     "fuel": [
         fixture("fuel pump", "pump", (28.0, 24.0), 90, (0.6, 1.7, 0.5), note="screens face west and east"),
@@ -306,7 +306,7 @@ FIXTURES = {
         fixture("yard crates", "crates", (62.0, 12.0), 0, (3.0, 2.2, 3.0)),
         fixture("yard crates 2", "crates", (91.0, 10.0), 0, (3.0, 2.2, 3.0)),
         fixture("yard crates 3", "crates", (64.0, 18.5), 0, (3.0, 2.2, 3.0)),
-        fixture("hall racks west", "racks", (66.0, 36.0), 0, (2.0, 3.0, 10.0)),
+        fixture("hall racks west", "racks", (67.0, 36.0), 0, (2.0, 3.0, 10.0)),
         fixture("hall racks east", "racks", (88.0, 36.0), 0, (2.0, 3.0, 10.0)),
         fixture("hall crates", "crates", (78.0, 40.0), 0, (3.0, 2.2, 3.0)),
     ],
