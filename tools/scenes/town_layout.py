@@ -94,17 +94,20 @@ STATION = {
 }
 
 FUEL_SHOP = {
-    "name": "fuel", "place": "fuel", "title": "Fuel station shop", "rect": (8, 36, 20, 44), "enter": True,
-    "rooms": [room("shop", 8, 36, 20, 44, "tile")],
-    "walls": [wall("x", 36, 8, 20, [(11.5, 14.5)]), wall("x", 44, 8, 20), wall("z", 8, 36, 44), wall("z", 20, 36, 44)],
-    "doorways": [("shop door", (13, 36), "3 m, south wall, facing the pumps")],
+    "name": "fuel", "place": "fuel", "title": "Fuel station shop", "rect": (6.5, 39.5, 16.5, 45.5), "enter": True,
+    "rooms": [room("shop", 6.5, 39.5, 16.5, 45.5, "tile")],
+    "walls": [wall("x", 39.5, 6.5, 16.5, [(8.5, 11.5)]), wall("x", 45.5, 6.5, 16.5), wall("z", 6.5, 39.5, 45.5),
+              wall("z", 16.5, 39.5, 45.5)],
+    "doorways": [("shop door", (10, 39.5), "3 m, south wall, beside the cash machine")],
 }
 
 CAFE = {
-    "name": "cafe", "place": "main_street", "title": "Internet cafe", "rect": (-20, 16, -6, 26), "enter": True,
-    "rooms": [room("internet cafe", -20, 16, -6, 26)],
-    "walls": [wall("x", 16, -20, -6, [(-13.5, -9.5)]), wall("x", 26, -20, -6), wall("z", -20, 16, 26), wall("z", -6, 16, 26)],
-    "doorways": [("cafe door", (-11.5, 16), "4 m, south wall")],
+    "name": "cafe", "place": "main_street", "title": "Internet cafe", "rect": (-23, 16, -6, 26), "enter": True,
+    "rooms": [room("internet cafe", -23, 16, -6, 26)],
+    "walls": [wall("x", 16, -23, -6, [(-16, -9.5)]), wall("x", 26, -23, -6, [(-23, -20.5)]),
+              wall("z", -23, 16, 26, [(23.5, 26)]), wall("z", -6, 16, 26)],
+    "doorways": [("cafe door", (-12.75, 16), "6.5 m, south wall"),
+                 ("cafe back way", (-22, 26), "the north-west corner stands open: 2.5 m each way")],
 }
 
 BANK = {
@@ -121,21 +124,21 @@ SHOPS = {
 }
 
 MALL = {
-    "name": "mall", "place": "mall", "title": "Mall", "rect": (-42, 22, -24, 46), "enter": True,
-    "rooms": [room("atrium", -42, 26, -28, 42, "tile"),
-              room("shop south west", -42, 22, -35, 26, "tile"), room("shop south east", -35, 22, -28, 26, "tile"),
-              room("shop north west", -42, 42, -35, 46, "tile"), room("shop north east", -35, 42, -28, 46, "tile"),
-              room("service corridor", -28, 22, -24, 46, "concrete")],
-    "walls": [wall("z", -42, 22, 46, [(31, 37)]),             # the main entrance, facing the street
-              wall("z", -24, 22, 46, [(43, 45.5)]),            # the service corridor's back door
-              wall("x", 22, -42, -24), wall("x", 46, -42, -24),
-              wall("x", 26, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),  # shop fronts
-              wall("x", 42, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),
-              wall("z", -35, 22, 26), wall("z", -35, 42, 46),
-              wall("z", -28, 22, 46, [(32.75, 35.25)])],        # atrium | service corridor
-    "doorways": [("main entrance", (-42, 34), "6 m, west wall, facing the street x -50"),
-                 ("shop fronts", (-38.5, 26), "4 m each: (-38.5, 26), (-31.5, 26), (-38.5, 42), (-31.5, 42)"),
-                 ("service door", (-28, 34), "2.5 m, atrium to the service corridor"),
+    "name": "mall", "place": "mall", "title": "Mall", "rect": (-42, 27.5, -24, 46), "enter": True,
+    "rooms": [room("atrium", -42, 31, -28, 42.5, "tile"),
+              room("shop south west", -42, 27.5, -35, 31, "tile"), room("shop south east", -35, 27.5, -28, 31, "tile"),
+              room("shop north west", -42, 42.5, -35, 46, "tile"), room("shop north east", -35, 42.5, -28, 46, "tile"),
+              room("service corridor", -28, 27.5, -24, 46, "concrete")],
+    "walls": [wall("z", -42, 27.5, 46, [(33, 39)]),           # the main entrance, facing the street
+              wall("z", -24, 27.5, 46, [(43, 45.5)]),          # the service corridor's back door
+              wall("x", 27.5, -42, -24), wall("x", 46, -42, -24),
+              wall("x", 31, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),  # shop fronts
+              wall("x", 42.5, -42, -28, [(-40.5, -36.5), (-33.5, -29.5)]),
+              wall("z", -35, 27.5, 31), wall("z", -35, 42.5, 46),
+              wall("z", -28, 27.5, 46, [(35.5, 38)])],          # atrium | service corridor
+    "doorways": [("main entrance", (-42, 36), "6 m, west wall, facing the street x -50"),
+                 ("shop fronts", (-38.5, 31), "4 m each: (-38.5, 31), (-31.5, 31), (-38.5, 42.5), (-31.5, 42.5)"),
+                 ("service door", (-28, 36.75), "2.5 m, atrium to the service corridor"),
                  ("back door", (-24, 44.25), "2.5 m, service corridor to outside")],
 }
 
@@ -173,10 +176,10 @@ WAREHOUSE = {
 WAREHOUSE_YARD = {
     "name": "warehouse_yard", "place": "warehouse", "title": "Warehouse yard", "rect": (56, 5, 96, 22), "enter": False,
     "rooms": [room("yard", 56, 5, 96, 22, "concrete")],
-    "walls": [wall("x", 5, 56, 96, [(70, 80)], height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence"),
+    "walls": [wall("x", 5, 56, 96, [(70, 82)], height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence"),
               wall("z", 56, 5, 22, height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence"),
               wall("z", 96, 5, 22, height=FENCE_HEIGHT * 1.5, thickness=0.12, kind="fence")],
-    "doorways": [("yard gate", (75, 5), "10 m, in the south fence, from the street z 0")],
+    "doorways": [("yard gate", (76, 5), "12 m, in the south fence, from the street z 0")],
 }
 
 HOSPITAL = {
@@ -253,28 +256,28 @@ FIXTURES = {
         fixture("workbench", "workbench", (40.0, -42.9), 0, (3.0, 0.9, 0.7)),
     ],
     "fuel": [
-        fixture("fuel pump", "pump", (28.0, 24.0), 90, (0.6, 1.7, 0.5), note="screens face west and east"),
-        fixture("pump island", "island", (28.0, 24.0), 0, (1.2, 0.15, 3.2), False),
-        fixture("canopy", "canopy", (28.0, 24.0), 0, (8.0, 4.2, 6.0), False, note="four pillars (solid) at its corners"),
-        fixture("cash machine", "atm", (17.5, 35.55), 180, (0.8, 1.7, 0.6), note="screen faces south"),
-        fixture("shop counter", "desk_counter", (17.0, 42.5), 180, (3.0, 1.1, 0.8)),
-        fixture("shop shelves", "shelves", (11.0, 40.0), 0, (0.6, 1.6, 4.0)),
+        fixture("fuel pump", "pump", (22.0, 38.0), 0, (0.6, 1.7, 0.5), note="screens face north and south; a car stops at (22, 31)"),
+        fixture("pump island", "island", (22.0, 38.0), 0, (3.2, 0.15, 1.2), False),
+        fixture("canopy", "canopy", (22.0, 37.5), 0, (8.0, 4.2, 6.0), False, note="four pillars (solid) at its corners"),
+        fixture("cash machine", "atm", (14.0, 39.05), 180, (0.8, 1.7, 0.6), note="screen faces south, to (14, 37)"),
+        fixture("shop counter", "desk_counter", (13.5, 44.6), 180, (3.0, 1.1, 0.8)),
+        fixture("shop shelves", "shelves", (7.1, 42.5), 0, (0.6, 1.6, 4.0)),
     ],
     "main_street": [
         fixture("cafe desks", "cafe_desks", (-13.0, 21.0), 0, (8.4, 0.75, 0.6),
                 note="seats behind them at z 22 (x -16, -14, -12, -10), facing south"),
-        fixture("cafe counter", "desk_counter", (-18.5, 24.0), 90, (3.0, 1.1, 0.8)),
+        fixture("cafe counter", "desk_counter", (-6.9, 23.0), -90, (3.0, 1.1, 0.8)),
         fixture("bank counter", "bank_counter", (-13.0, 40.5), 180, (10.0, 1.3, 0.8)),
         fixture("bank vault door", "vault", (-13.0, 43.85), 180, (2.2, 2.2, 0.2), False),
         fixture("bus shelter", "bus_shelter", (15.0, 6.6), 180, (5.0, 2.5, 1.4), False,
                 note="passengers wait in front of it at (14-16.4, 2); not solid, so they walk through"),
     ],
     "mall": [
-        fixture("fountain", "fountain", (-35.0, 34.0), 0, (3.2, 0.6, 3.2), note="a basin 0.6 m high with a jet"),
-        fixture("atrium benches", "bench", (-39.5, 30.0), 0, (2.4, 0.45, 0.6)),
-        fixture("shop counters", "shop_units", (-35.0, 34.0), 0, (14.0, 1.0, 20.0), False,
+        fixture("fountain", "fountain", (-35.0, 36.75), 0, (3.2, 0.6, 3.2), note="a basin 0.6 m high with a jet"),
+        fixture("atrium benches", "bench", (-39.5, 33.0), 0, (2.4, 0.45, 0.6)),
+        fixture("shop counters", "shop_units", (-35.0, 36.75), 0, (14.0, 1.0, 15.5), False,
                 note="a till in each of the four shops, against its back wall"),
-        fixture("service bins", "bins", (-25.0, 24.0), 0, (1.4, 1.2, 2.6)),
+        fixture("service bins", "bins", (-25.0, 29.5), 0, (1.4, 1.2, 2.6)),
     ],
     "park": [
         fixture("swings", "swings", (60.5, 88.0), 0, (4.2, 2.4, 1.8), note="two seats at (59.5, 88) and (61.5, 88); the frame's legs are solid"),
