@@ -264,8 +264,8 @@ FIXTURES = {
         fixture("shop shelves", "shelves", (7.1, 42.5), 0, (0.6, 1.6, 4.0)),
     ],
     "main_street": [
-        fixture("cafe desks", "cafe_desks", (-13.0, 21.0), 0, (8.4, 0.75, 0.6),
-                note="seats behind them at z 22 (x -16, -14, -12, -10), facing south"),
+        fixture("cafe desks", "cafe_desks", (-13.0, 21.0), 0, (8.4, 0.75, 0.6), False,
+                note="seats behind them at z 22 (x -16, -14, -12, -10), facing south; not solid, so customers walk straight to their seats"),
         fixture("cafe counter", "desk_counter", (-6.9, 23.0), -90, (3.0, 1.1, 0.8)),
         fixture("bank counter", "bank_counter", (-13.0, 40.5), 180, (10.0, 1.3, 0.8)),
         fixture("bank vault door", "vault", (-13.0, 43.85), 180, (2.2, 2.2, 0.2), False),
