@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Frames between writes: a crash loses at most about a second of the session.
-constexpr std::uint64_t kFramesPerWrite = 60;
-constexpr std::size_t kBytesPerWrite = 64 * 1024;
-
 // Enough digits that the number reads back as the same float or double.
 std::string exactFloat(float v) {
     char buffer[32];
@@ -183,7 +179,9 @@ void SessionRecorder::afterFrame() {
         m_frameLines.clear();
     }
     ++m_frames;
-    if (++m_sinceWrite >= kFramesPerWrite || m_pending.size() >= kBytesPerWrite) write();
+    // Each frame's input is on the disk before the next frame runs: a session that ends in a
+    // crash keeps everything up to the frame it crashed in, which is what a bug report needs.
+    write();
 }
 
 void SessionRecorder::finish(engine::World* world) {
@@ -213,7 +211,6 @@ void SessionRecorder::finish(engine::World* world) {
 }
 
 void SessionRecorder::write() {
-    m_sinceWrite = 0;
     if (m_pending.empty()) return;
     for (Sink& sink : m_sinks) {
         if (!sink.file) continue;

@@ -102,11 +102,10 @@ private:
 
     const Options& m_options;
     std::vector<Sink> m_sinks;
-    std::string m_pending;      // written out about once a second
+    std::string m_pending;      // written out at the end of each frame that took input
     std::string m_frameLines;   // the current frame's input
     std::uint64_t m_frames = 0;      // frames stepped so far
     std::uint64_t m_waitedTo = 0;    // frames the script lets pass before its last input
-    std::uint64_t m_sinceWrite = 0;
     double m_frameTime = 0;          // the frame time the script steps by now
     glm::vec2 m_screen{0.0f};
     std::string m_scene;  // the scene the last frame ended in

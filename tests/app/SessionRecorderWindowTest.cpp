@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -135,6 +136,13 @@ TEST(SessionRecorderWindow, SdlInputRecordedReplaysToTheSameInputOnEveryFrame) {
             world.step(wall[f]);
             recorder.afterFrame();
             recorded.push_back(inputState(world));
+            // What a crash right now would leave: every frame's input so far, already on the disk.
+            if (f == 14) {
+                std::ifstream in(dir / "window.vms");
+                std::stringstream text;
+                text << in.rdbuf();
+                EXPECT_EQ(text.str().substr(text.str().size() - 14), "key Back down\n") << text.str();
+            }
         }
         recorder.finish();
     }
