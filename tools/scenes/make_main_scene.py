@@ -980,7 +980,7 @@ def main_scene(level_roots):
         {"id": "ambiencenight", "name": "AmbienceNight", "active": False,
          "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_night", "Loop": True, "Volume": 0.35}]},
         # Home's bedroom wardrobe: the level controller enables its animator when she takes her clothes.
-        {"id": "wardrobe", "name": "BedroomWardrobe", "transform": {"position": [-54, 1.1, -59], "scale": [1.6, 2.2, 0.7]},
+        {"id": "wardrobe", "name": "BedroomWardrobe", "transform": {"position": [-89.6, 1.1, -72.5], "scale": [0.7, 2.2, 1.6]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:family/wood"},
                         {"type": "Animator", "Controller": "animator:appliance", "enabled": False}]},
         {"id": "level", "name": "GameManager", "tag": "GameController",
