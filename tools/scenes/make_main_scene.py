@@ -178,10 +178,11 @@ def town():
 
 # --- The buildings: models and colliders from the one layout table -------------------
 
-# What swings each animated fixture: the appliances' flag "open" (the kitchen and wardrobe
-# tasks raise it), the cell doors' animator that swings them once enabled, the gate's "Open".
+# What swings each animated fixture: the appliances' flag "open" (the kitchen tasks raise it), the
+# wardrobe's and the cell doors' animators that swing them once enabled (the dressing task and the
+# unlock script enable them), the gate's "Open".
 DOOR_ANIMATORS = {"fridge_door": ("animator:appliance", True), "oven_door": ("animator:appliance", True),
-                  "wardrobe_door": ("animator:appliance", True), "jail_door": ("animator:jail_door", False),
+                  "wardrobe_door": ("animator:wardrobe", False), "jail_door": ("animator:jail_door", False),
                   "gate": ("animator:door", True)}
 
 
@@ -944,8 +945,8 @@ def main_scene(level_roots):
     models = [player_model(i) for i in range(4)]
     gm = {"type": "GameManager",
           "police_toplights": "@toplights",
-          # The bedroom wardrobe, whose doors a dressing task swings open.
-          "Almmari": "@wardrobe",
+          # The bedroom wardrobe's door, which a dressing task swings open (by enabling its animator).
+          "Almmari": "@town_wardrobe_door",
           "Levels_PoliceMode": ["@p%02d" % i for i in range(15)],
           "Levels_FamilyMode": ["@f%02d" % i for i in range(15)],
           "SpawnPosition_police": ["@sp%02d" % i for i in range(15)],
@@ -979,10 +980,6 @@ def main_scene(level_roots):
          "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_town", "Loop": True, "Volume": 0.35}]},
         {"id": "ambiencenight", "name": "AmbienceNight", "active": False,
          "components": [{"type": "AudioSource", "Clip": "audio:sfx/ambient_night", "Loop": True, "Volume": 0.35}]},
-        # Home's bedroom wardrobe: the level controller enables its animator when she takes her clothes.
-        {"id": "wardrobe", "name": "BedroomWardrobe", "transform": {"position": [-89.6, 1.1, -72.5], "scale": [0.7, 2.2, 1.6]},
-         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:family/wood"},
-                        {"type": "Animator", "Controller": "animator:appliance", "enabled": False}]},
         {"id": "level", "name": "GameManager", "tag": "GameController",
          "components": [{"type": "AudioSource", "PlayOnEnable": False}, gm,
                         {"type": "PlayerActive", "Player": ["@player"], "PlayerModels": ["@model%d" % i for i in range(4)]},
