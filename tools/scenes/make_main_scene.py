@@ -971,8 +971,8 @@ def main_scene(level_roots):
           "Offduty_T": "texture:cars/offduty_livery", "totalscoresuccess": "@totalscore:Text",
           "PauseInfo": "@pauseinfo:Text", "pu": "data:PrefsUtility", "SkipLevelBtn": "@skiplevel",
           "FootPrints_prefab": "template:player/footprints",
-          # The kitchen oven's door, opened by a task marker that puts something in the oven.
-          "Oven": "@ovendoor"}
+          # The kitchen oven's door (the town's), opened by a task marker that puts something in the oven.
+          "Oven": "@town_oven_door"}
     objects = [
         {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "Intensity": 1.0}]},
         # The town's sound: traffic and birds by day, crickets at night (a night level swaps them).
@@ -1040,14 +1040,6 @@ def main_scene(level_roots):
         {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 1.6, -39.5], "rotation": [0, 90, 0], "scale": [6, 3.2, 0.3]},
          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
                         {"type": "Animator", "Controller": "animator:door"}]},
-        # Home's kitchen oven (flag "open" swings its door): a prop the level controller opens for a kitchen task.
-        # It has no solid body, so nobody walking through the kitchen is held up by it.
-        {"id": "oven", "name": "KitchenOven", "transform": {"position": [-66.2, 0.45, -63]},
-         "children": [{"name": "Body", "transform": {"scale": [0.9, 0.9, 0.8]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_brick"}]},
-                      {"id": "ovendoor", "name": "Door", "transform": {"position": [0, 0, 0.42], "scale": [0.8, 0.7, 0.05]},
-                       "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"},
-                                      {"type": "Animator", "Controller": "animator:appliance"}]}]},
         street_lamps(),
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
         dict(town(), components=navigation_surfaces()),
