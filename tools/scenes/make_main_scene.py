@@ -337,7 +337,9 @@ def car_model(oid, name, kind):
     if kind == "police":
         renderer = {"type": "ModelRenderer", "Model": "model:cars/police",
                     "Materials": [{"Slot": "body", "Material": "material:cars/police_body"}]}
-    return {"id": oid, "name": name, "transform": {"position": [0, CAR_MODEL_DROP, 0]}, "components": [renderer]}
+    # The wheels roll with the car and the front ones turn with its steering.
+    return {"id": oid, "name": name, "transform": {"position": [0, CAR_MODEL_DROP, 0]},
+            "components": [renderer, {"type": "CarWheels"}]}
 
 
 def navigation_surfaces():
