@@ -173,8 +173,9 @@ void BulletWorld::removeBody(Rigidbody& rb) {
 
 void BulletWorld::erasePairs(std::uint64_t order) {
     auto drop = [order](auto& pairs) {
-        for (auto it = pairs.begin(); it != pairs.end();)
-            it = (it->first.first == order || it->first.second == order) ? pairs.erase(it) : std::next(it);
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                   [order](const auto& p) { return p.key.first == order || p.key.second == order; }),
+                    pairs.end());
     };
     drop(triggerPairs);
     drop(collisionPairs);

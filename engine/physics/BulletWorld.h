@@ -126,14 +126,31 @@ struct VehicleEntry {
     bool warnedNoBody = false;
 };
 
-// A pair of colliders, keyed by their creation sequence (lower first).
-struct PairRecord {
-    Ref<Collider> a, b;
-    // Solid contacts only: the points of this step.
-    std::vector<std::pair<glm::vec3, glm::vec3>> points;  // point, normal pointing from b to a
-    std::vector<float> separations;
-};
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+// A pair of colliders, keyed by their creation sequence (lower first). The
+// pair lists below are vectors kept sorted by key and reused step after step,
+// so a steady step neither allocates nor walks tree nodes.
+struct PairRecord {
+    PairKey key;
+    Ref<Collider> a, b;
+};
+
+// One solid contact point of this step: its pair, the order Bullet reported
+// it in (kept within the pair), and the point, normal (from b to a) and separation.
+struct TouchPoint {
+    PairKey key;
+    std::uint32_t sequence = 0;
+    Ref<Collider> a, b;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float separation = 0.0f;
+};
+
+struct RectPair {
+    PairKey key;
+    Ref<BoxCollider2D> a, b;
+};
 
 class BulletWorld;
 
@@ -169,10 +186,14 @@ public:
     PhysicsSystem::TriggerPairTest triggerPairTest = PhysicsSystem::TriggerPairTest::Direct;
     std::vector<std::pair<ColliderEntry*, ColliderEntry*>> directOverlaps;
 
-    std::map<PairKey, PairRecord> triggerPairs;
-    std::map<PairKey, PairRecord> collisionPairs;
-    std::map<PairKey, PairRecord> touchingThisStep;  // solid contacts found by this step
-    std::map<PairKey, std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> rectPairs;
+    std::vector<PairRecord> triggerPairs;        // overlapping now, sorted by key
+    std::vector<PairRecord> collisionPairs;      // touching now, sorted by key
+    std::vector<TouchPoint> touchingThisStep;    // solid contact points of this step, by key then sequence
+    std::vector<RectPair> rectPairs;             // interface rectangles overlapping now, sorted by key
+    // Working lists of the dispatch, kept for their capacity.
+    std::vector<PairRecord> scratchCurrent, scratchTouchingPairs, scratchExits, scratchEnters, scratchStays;
+    std::vector<std::pair<PairRecord, bool>> scratchCollisionEvents;  // record, entering
+    std::vector<RectPair> scratchRects, scratchBegan;
 
     bool structureDirty = true;
     std::uint64_t lastSyncFrame = ~std::uint64_t(0);

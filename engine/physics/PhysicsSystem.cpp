@@ -128,8 +128,9 @@ void PhysicsSystem::remove(BoxCollider2D& rect) {
     rects.erase(std::remove(rects.begin(), rects.end(), ref), rects.end());
     const std::uint64_t order = rect.sequence();
     auto& pairs = m_bullet->rectPairs;
-    for (auto it = pairs.begin(); it != pairs.end();)
-        it = (it->first.first == order || it->first.second == order) ? pairs.erase(it) : std::next(it);
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [order](const RectPair& p) { return p.key.first == order || p.key.second == order; }),
+                pairs.end());
 }
 
 void PhysicsSystem::syncIfStale() {
@@ -153,10 +154,46 @@ void PhysicsSystem::fixedStep(World&, float dt) {
     dispatchRectEvents();
 }
 
+namespace {
+
+PairRecord recordOf(const ColliderEntry& e0, const ColliderEntry& e1) {
+    const bool first = e0.order < e1.order;
+    return PairRecord{keyOf(e0, e1), first ? e0.ref : e1.ref, first ? e1.ref : e0.ref};
+}
+
+// Sorts by key and keeps one record a key (both sides of a pair are the same whichever came first).
+template <class Pair>
+void sortUnique(std::vector<Pair>& pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                pairs.end());
+}
+
+// What is in `from` and not in `against`, both sorted by key, appended to `out` in key order.
+template <class Pair>
+void missingFrom(const std::vector<Pair>& from, const std::vector<Pair>& against, std::vector<Pair>& out) {
+    auto other = against.begin();
+    for (const Pair& p : from) {
+        while (other != against.end() && other->key < p.key) ++other;
+        if (other == against.end() || other->key != p.key) out.push_back(p);
+    }
+}
+
+bool containsKey(const std::vector<PairRecord>& pairs, const PairKey& key) {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const PairRecord& p, const PairKey& k) { return p.key < k; });
+    return it != pairs.end() && it->key == key;
+}
+
+}  // namespace
+
 void PhysicsSystem::dispatchTriggerEvents() {
     BulletWorld& b = *m_bullet;
-    std::map<PairKey, PairRecord> current;
-    std::map<PairKey, PairRecord> touching;
+    std::vector<PairRecord>& current = b.scratchCurrent;
+    std::vector<TouchPoint>& touching = b.touchingThisStep;
+    current.clear();
+    touching.clear();
+    std::uint32_t sequence = 0;
     const int manifolds = b.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = b.dispatcher.getManifoldByIndexInternal(i);
@@ -166,29 +203,20 @@ void PhysicsSystem::dispatchTriggerEvents() {
             ColliderEntry* e1 = b.entryOf(m->getBody1(), pt.m_index1);
             if (!e0 || !e1 || e0 == e1) continue;
             if (e0->body && e0->body == e1->body) continue;
-            const PairKey key = keyOf(*e0, *e1);
             if (BulletWorld::isTrigger(*e0) || BulletWorld::isTrigger(*e1)) {
                 if (pt.getDistance() >= 0.0f) continue;
                 if (!hasBodyOrMover(*e0) && !hasBodyOrMover(*e1)) continue;
-                auto& rec = current[key];
-                if (!rec.a.get()) {
-                    const bool first = e0->order < e1->order;
-                    rec.a = first ? e0->ref : e1->ref;
-                    rec.b = first ? e1->ref : e0->ref;
-                }
+                current.push_back(recordOf(*e0, *e1));
             } else {
                 if (pt.getDistance() > kTouching) continue;
                 if (!isDynamicBody(*e0) && !isDynamicBody(*e1)) continue;
-                auto& rec = touching[key];
+                const PairRecord rec = recordOf(*e0, *e1);
                 const bool first = e0->order < e1->order;
-                if (!rec.a.get()) {
-                    rec.a = first ? e0->ref : e1->ref;
-                    rec.b = first ? e1->ref : e0->ref;
-                }
                 // Bullet's normal points from body1 to body0; ours from b to a.
                 const btVector3 n = first ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
-                rec.points.emplace_back(toGlm(first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()), toGlm(n));
-                rec.separations.push_back(pt.getDistance());
+                touching.push_back(TouchPoint{rec.key, sequence++, rec.a, rec.b,
+                                              toGlm(first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()),
+                                              toGlm(n), pt.getDistance()});
             }
         }
     }
@@ -196,31 +224,34 @@ void PhysicsSystem::dispatchTriggerEvents() {
     for (auto [e0, e1] : b.directOverlaps) {
         if (e0 == e1 || (e0->body && e0->body == e1->body)) continue;
         if (!hasBodyOrMover(*e0) && !hasBodyOrMover(*e1)) continue;
-        auto& rec = current[keyOf(*e0, *e1)];
-        if (!rec.a.get()) {
-            const bool first = e0->order < e1->order;
-            rec.a = first ? e0->ref : e1->ref;
-            rec.b = first ? e1->ref : e0->ref;
-        }
+        current.push_back(recordOf(*e0, *e1));
     }
-    // Solid contacts wait for dispatchCollisionEvents.
-    b.touchingThisStep = std::move(touching);
+    sortUnique(current);
+    // Solid contacts wait for dispatchCollisionEvents, grouped by pair in the order Bullet gave them.
+    std::sort(touching.begin(), touching.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
+    });
 
-    std::vector<PairRecord> exits, enters;
-    for (auto& [key, rec] : b.triggerPairs)
-        if (!current.count(key)) exits.push_back(rec);
-    for (auto& [key, rec] : current)
-        if (!b.triggerPairs.count(key)) enters.push_back(rec);
-    b.triggerPairs = current;
+    std::vector<PairRecord>& exits = b.scratchExits;
+    std::vector<PairRecord>& enters = b.scratchEnters;
+    exits.clear();
+    enters.clear();
+    missingFrom(b.triggerPairs, current, exits);
+    missingFrom(current, b.triggerPairs, enters);
+    std::swap(b.triggerPairs, current);
 
+    Contact& contact = m_contact;
     auto deliver = [&](const PairRecord& rec, const char* hook, void (Component::*method)(const Contact&)) {
-        const Ref<Collider> sides[2][2] = {{rec.a, rec.b}, {rec.b, rec.a}};
+        const Ref<Collider>* sides[2][2] = {{&rec.a, &rec.b}, {&rec.b, &rec.a}};
         for (auto& side : sides) {
-            if (!registeredAndActive(side[0]) || !registeredAndActive(side[1])) return;
-            Collider& self = *side[0].get();
-            Collider& other = *side[1].get();
-            const Contact contact{side[1], other.object().ref(), other.object().tag(),
-                                  Ref<Rigidbody>(other.attachedRigidbody()), side[0]};
+            if (!registeredAndActive(*side[0]) || !registeredAndActive(*side[1])) return;
+            Collider& self = *side[0]->get();
+            Collider& other = *side[1]->get();
+            contact.collider = *side[1];
+            contact.object = other.object().ref();
+            contact.tag.assign(other.object().tag());  // into the kept string: no allocation a step
+            contact.rigidbody = Ref<Rigidbody>(other.attachedRigidbody());
+            contact.own = *side[0];
             Object* targets[2];
             const int n = listeners(self, targets);
             for (int t = 0; t < n; ++t)
@@ -228,47 +259,58 @@ void PhysicsSystem::dispatchTriggerEvents() {
                              [method](Component& c, const Contact& e) { (c.*method)(e); });
         }
     };
+    // Callbacks may end overlaps (a collider disabled or destroyed drops its pairs at once).
     auto stillPaired = [&](const PairRecord& rec) {
         const Collider* a = rec.a.get();
         const Collider* b2 = rec.b.get();
         if (!a || !b2 || !a->physicsEntry() || !b2->physicsEntry()) return false;
-        return b.triggerPairs.count(keyOf(*a->physicsEntry(), *b2->physicsEntry())) > 0;
+        return containsKey(b.triggerPairs, keyOf(*a->physicsEntry(), *b2->physicsEntry()));
     };
     for (auto& rec : exits) deliver(rec, "onTriggerExit", &Component::onTriggerExit);
     for (auto& rec : enters)
         if (stillPaired(rec)) deliver(rec, "onTriggerEnter", &Component::onTriggerEnter);
-    std::vector<PairRecord> stays;
-    for (auto& [key, rec] : b.triggerPairs) stays.push_back(rec);
+    std::vector<PairRecord>& stays = b.scratchStays;
+    stays.assign(b.triggerPairs.begin(), b.triggerPairs.end());
     for (auto& rec : stays)
         if (stillPaired(rec)) deliver(rec, "onTriggerStay", &Component::onTriggerStay);
 }
 
 void PhysicsSystem::dispatchCollisionEvents() {
     BulletWorld& b = *m_bullet;
-    std::map<PairKey, PairRecord> current = std::move(b.touchingThisStep);
-    b.touchingThisStep.clear();
-    std::vector<std::pair<PairRecord, bool>> events;  // record, entering
-    std::vector<PairRecord> exits;
-    for (auto& [key, rec] : b.collisionPairs)
-        if (!current.count(key)) exits.push_back(rec);
-    for (auto& [key, rec] : current) events.emplace_back(rec, !b.collisionPairs.count(key));
-    b.collisionPairs.clear();
-    for (auto& [key, rec] : current) b.collisionPairs[key] = PairRecord{rec.a, rec.b, {}, {}};
+    const std::vector<TouchPoint>& touching = b.touchingThisStep;
+    // This step's touching pairs, one a key, in key order.
+    std::vector<PairRecord>& current = b.scratchTouchingPairs;
+    current.clear();
+    for (const TouchPoint& p : touching)
+        if (current.empty() || current.back().key != p.key) current.push_back(PairRecord{p.key, p.a, p.b});
+    std::vector<PairRecord>& exits = b.scratchExits;
+    exits.clear();
+    missingFrom(b.collisionPairs, current, exits);
+    auto& events = b.scratchCollisionEvents;
+    events.clear();
+    for (const PairRecord& rec : current) events.emplace_back(rec, !containsKey(b.collisionPairs, rec.key));
+    std::swap(b.collisionPairs, current);
 
-    auto deliver = [&](const PairRecord& rec, const char* hook, void (Component::*method)(const Collision&)) {
+    Collision& collision = m_collision;
+    auto deliver = [&](const PairRecord& rec, const TouchPoint* points, std::size_t count, const char* hook,
+                       void (Component::*method)(const Collision&)) {
         for (int s = 0; s < 2; ++s) {
             const Ref<Collider>& selfRef = s == 0 ? rec.a : rec.b;
             const Ref<Collider>& otherRef = s == 0 ? rec.b : rec.a;
             if (!registeredAndActive(selfRef) || !registeredAndActive(otherRef)) return;
             Collider& self = *selfRef.get();
             Collider& other = *otherRef.get();
-            Collision collision{otherRef, other.object().ref(), other.object().tag(),
-                                Ref<Rigidbody>(other.attachedRigidbody()), selfRef,
-                                velocityOf(other) - velocityOf(self), {}};
-            for (std::size_t i = 0; i < rec.points.size(); ++i) {
+            collision.collider = otherRef;
+            collision.object = other.object().ref();
+            collision.tag.assign(other.object().tag());
+            collision.rigidbody = Ref<Rigidbody>(other.attachedRigidbody());
+            collision.own = selfRef;
+            collision.relativeVelocity = velocityOf(other) - velocityOf(self);
+            collision.contacts.clear();  // kept capacity: no allocation a step
+            for (std::size_t i = 0; i < count; ++i) {
                 // The normal points from the other side towards this one.
-                const glm::vec3 n = s == 0 ? rec.points[i].second : -rec.points[i].second;
-                collision.contacts.push_back({rec.points[i].first, n, rec.separations[i]});
+                const glm::vec3 n = s == 0 ? points[i].normal : -points[i].normal;
+                collision.contacts.push_back({points[i].point, n, points[i].separation});
             }
             Object* targets[2];
             const int n = listeners(self, targets);
@@ -277,29 +319,33 @@ void PhysicsSystem::dispatchCollisionEvents() {
                              [method](Component& c, const Collision& e) { (c.*method)(e); });
         }
     };
-    for (auto& rec : exits) deliver(rec, "onCollisionExit", &Component::onCollisionExit);
-    for (auto& [rec, entering] : events)
-        deliver(rec, entering ? "onCollisionEnter" : "onCollisionStay",
+    for (auto& rec : exits) deliver(rec, nullptr, 0, "onCollisionExit", &Component::onCollisionExit);
+    std::size_t next = 0;
+    for (auto& [rec, entering] : events) {
+        while (next < touching.size() && touching[next].key < rec.key) ++next;
+        std::size_t count = 0;
+        while (next + count < touching.size() && touching[next + count].key == rec.key) ++count;
+        deliver(rec, touching.data() + next, count, entering ? "onCollisionEnter" : "onCollisionStay",
                 entering ? &Component::onCollisionEnter : &Component::onCollisionStay);
+        next += count;
+    }
+    b.touchingThisStep.clear();
 }
 
 void PhysicsSystem::dispatchRectEvents() {
     BulletWorld& b = *m_bullet;
-    struct Rect {
-        Ref<BoxCollider2D> ref;
-        std::uint64_t order;
-        glm::vec2 c[4];
-    };
-    std::vector<Rect> rects;
+    if (b.rects.empty() && b.rectPairs.empty()) return;
+    auto& rects = m_rects;
+    rects.clear();
     for (const auto& ref : b.rects) {
         BoxCollider2D* r = ref.get();
         if (!r || !r->isActiveAndEnabled()) continue;
-        Rect rect{ref, r->sequence(), {}};
+        RectCorners rect{ref, r->sequence(), {}};
         if (r->corners(rect.c)) rects.push_back(rect);
     }
     // Separating axes of two convex quadrilaterals: the edge normals of both.
-    auto overlap = [](const Rect& p, const Rect& q) {
-        for (const Rect* shape : {&p, &q}) {
+    auto overlap = [](const RectCorners& p, const RectCorners& q) {
+        for (const RectCorners* shape : {&p, &q}) {
             for (int i = 0; i < 4; ++i) {
                 const glm::vec2 edge = shape->c[(i + 1) % 4] - shape->c[i];
                 const glm::vec2 axis(-edge.y, edge.x);
@@ -317,23 +363,25 @@ void PhysicsSystem::dispatchRectEvents() {
         }
         return true;
     };
-    std::map<PairKey, std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> current;
+    std::vector<RectPair>& current = b.scratchRects;
+    current.clear();
     for (std::size_t i = 0; i < rects.size(); ++i)
         for (std::size_t j = i + 1; j < rects.size(); ++j) {
             if (!overlap(rects[i], rects[j])) continue;
             const bool first = rects[i].order < rects[j].order;
-            const Rect& a = first ? rects[i] : rects[j];
-            const Rect& c = first ? rects[j] : rects[i];
-            current[{a.order, c.order}] = {a.ref, c.ref};
+            const RectCorners& a = first ? rects[i] : rects[j];
+            const RectCorners& c = first ? rects[j] : rects[i];
+            current.push_back(RectPair{{a.order, c.order}, a.ref, c.ref});
         }
-    std::vector<std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> began;
-    for (auto& [key, pair] : current)
-        if (!b.rectPairs.count(key)) began.push_back(pair);
-    b.rectPairs = current;
-    for (auto& [first, second] : began) {
+    sortUnique(current);
+    std::vector<RectPair>& began = b.scratchBegan;
+    began.clear();
+    missingFrom(current, b.rectPairs, began);
+    std::swap(b.rectPairs, current);
+    for (const RectPair& pair : began) {
         for (int s = 0; s < 2; ++s) {
-            BoxCollider2D* self = (s == 0 ? first : second).get();
-            BoxCollider2D* other = (s == 0 ? second : first).get();
+            BoxCollider2D* self = (s == 0 ? pair.a : pair.b).get();
+            BoxCollider2D* other = (s == 0 ? pair.b : pair.a).get();
             if (!self || !other || !self->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
             const Collision2D event{Ref<BoxCollider2D>(other), other->object().ref(), other->object().tag(),
                                     Ref<BoxCollider2D>(self)};

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -79,6 +80,15 @@ private:
 
     World& m_world;
     std::unique_ptr<BulletWorld> m_bullet;
+    // The events handed to callbacks, reused so that their strings and lists keep their capacity.
+    Contact m_contact;
+    Collision m_collision;
+    struct RectCorners {
+        Ref<BoxCollider2D> ref;
+        std::uint64_t order;
+        glm::vec2 c[4];
+    };
+    std::vector<RectCorners> m_rects;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
     std::size_t m_steps = 0;
 };

@@ -120,12 +120,20 @@ bool segmentCrossesBox(const btVector3& a, const btVector3& b, const btVector3& 
     return true;
 }
 
-// Squared distance from a segment (box space) to the box. Outside the box the
-// nearest points are an end of the segment and the box, or the segment and an
-// edge of the box.
-btScalar segmentBox2(const btVector3& a, const btVector3& b, const btVector3& half) {
-    if (segmentCrossesBox(a, b, half)) return 0;
+// Squared distance from a segment (box space) to the box, or any figure at or
+// past `limit2` once the distance is known to reach that far, or any figure
+// below it once one is known to be nearer (the caller only asks which side of
+// the limit it is). Outside the box the nearest points are an end of the
+// segment and the box, or the segment and an edge of the box.
+btScalar segmentBox2(const btVector3& a, const btVector3& b, const btVector3& half, btScalar limit2) {
+    // Apart on one axis by more than the limit: the whole segment is (with a
+    // hair of slack, so rounding never turns a touching pair away here).
+    const btScalar reach = std::sqrt(limit2) * btScalar(1.0001) + btScalar(1e-5);
+    for (int i = 0; i < 3; ++i)
+        if (std::min(a[i], b[i]) > half[i] + reach || std::max(a[i], b[i]) < -half[i] - reach) return limit2;
     btScalar best = std::min(pointBox2(a, half), pointBox2(b, half));
+    if (best < limit2) return best;
+    if (segmentCrossesBox(a, b, half)) return 0;
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, v = (axis + 2) % 3;
         for (int su = -1; su <= 1; su += 2)
@@ -136,19 +144,21 @@ btScalar segmentBox2(const btVector3& a, const btVector3& b, const btVector3& ha
                 e0[axis] = -half[axis];
                 e1[axis] = half[axis];
                 best = std::min(best, segmentSegment2(a, b, e0, e1));
+                if (best < limit2) return best;
             }
     }
     return best;
 }
 
-// Squared distance between the cores; false for a pair of boxes.
-bool coreDistance2(const Grown& a, const Grown& b, btScalar& d2) {
+// Squared distance between the cores, exact on the side of `limit2` it falls
+// (box and segment stop early); false for a pair of boxes.
+bool coreDistance2(const Grown& a, const Grown& b, btScalar limit2, btScalar& d2) {
     if (a.core == Core::Box && b.core == Core::Box) return false;
-    if (b.core == Core::Box) return coreDistance2(b, a, d2);
+    if (b.core == Core::Box) return coreDistance2(b, a, limit2, d2);
     if (a.core == Core::Box) {
         const btTransform inverse = a.pose->inverse();
         if (b.core == Core::Point) d2 = pointBox2(inverse * b.p0, a.half);
-        else d2 = segmentBox2(inverse * b.p0, inverse * b.p1, a.half);
+        else d2 = segmentBox2(inverse * b.p0, inverse * b.p1, a.half, limit2);
         return true;
     }
     if (a.core == Core::Point && b.core == Core::Point) d2 = (a.p0 - b.p0).length2();
@@ -170,8 +180,8 @@ Result test(const btCollisionShape& a, const btTransform& poseA, const btCollisi
     if (!supported(a, b)) return Result::Unsupported;
     const Grown ga = grow(a, poseA), gb = grow(b, poseB);
     btScalar d2 = 0;
-    if (!coreDistance2(ga, gb, d2)) return Result::Unsupported;
     const btScalar reach = ga.radius + gb.radius;
+    if (!coreDistance2(ga, gb, reach * reach, d2)) return Result::Unsupported;
     return d2 < reach * reach ? Result::Overlap : Result::Apart;
 }
 
