@@ -3,34 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
+#include "bench/AllocationCounter.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-
-// Counts every heap allocation in the process, so a benchmark can report how
-// many a frame makes.
-static std::atomic<std::uint64_t> g_allocations{0};
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void* operator new[](std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -67,9 +48,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     world.step(1.0 / 60.0);
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        const auto before = g_allocations.load();
+        const auto before = bench::allocationCount();
         world.step(1.0 / 60.0);
-        allocations += g_allocations.load() - before;
+        allocations += bench::allocationCount() - before;
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

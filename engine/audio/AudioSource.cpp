@@ -72,14 +72,18 @@ void AudioSource::playOneShot(const AudioClipAsset& clip, float volumeScale) {
     if (!canPlay("playOneShot")) return;
     if (clip.empty()) return;
     auto& system = audio(world());
-    VoiceRequest request;
+    // The kept request: its source path string keeps its capacity from one sound to the next.
+    VoiceRequest& request = m_request;
     request.clip = system.clip(clip);
     request.volume = heardVolume(volumeScale);
     request.pitch = Pitch;
+    request.loop = false;
     request.oneShot = true;
-    request.source = object().path();
+    object().pathInto(request.source);
     system.stamp(request);
-    if (VoiceId voice = system.backend().play(request)) m_oneShots.emplace_back(voice, volumeScale);
+    const VoiceId voice = system.backend().play(request);
+    request.clip.reset();  // the clip stays the audio system's to let go
+    if (voice) m_oneShots.emplace_back(voice, volumeScale);
 }
 
 void AudioSource::setClip(const AudioClipAsset& clip) {

@@ -46,6 +46,7 @@ private:
     VoiceId m_voice = 0;
     float m_appliedVolume = -1.0f;
     std::vector<std::pair<VoiceId, float>> m_oneShots;  // voice, volume scale
+    VoiceRequest m_request;  // one-shots reuse it, so footsteps and clicks allocate nothing
 };
 
 }  // namespace engine

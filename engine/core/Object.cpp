@@ -15,9 +15,23 @@ void Object::setActive(bool active) {
 }
 
 std::string Object::path() const {
-    std::string out = m_name;
-    for (const Transform* t = m_transform.parent(); t; t = t->parent()) out = t->object().name() + "/" + out;
+    std::string out;
+    pathInto(out);
     return out;
+}
+
+void Object::pathInto(std::string& out) const {
+    std::size_t length = m_name.size();
+    for (const Transform* t = m_transform.parent(); t; t = t->parent()) length += t->object().name().size() + 1;
+    out.resize(length);
+    // Written from the end: this object's name last, its root's first.
+    std::size_t end = length;
+    for (const Object* o = this; o; o = o->m_transform.parent() ? &o->m_transform.parent()->object() : nullptr) {
+        const std::string& name = o->m_name;
+        end -= name.size();
+        name.copy(out.data() + end, name.size());
+        if (end > 0) out[--end] = '/';
+    }
 }
 
 Object& Object::requireChild(std::size_t index) const {

@@ -42,6 +42,8 @@ public:
 
     // "Root/Child/Leaf" from the top of its hierarchy.
     std::string path() const;
+    // The same into a string the caller keeps (its capacity reused: no allocation once it is long enough).
+    void pathInto(std::string& out) const;
     // The child at `index`, or a missing-reference error naming this object and the index.
     Object& requireChild(std::size_t index) const;
     bool isDestroyed() const { return m_destroyQueued; }
@@ -162,9 +164,14 @@ void Object::collectInChildren(std::vector<T*>& out, bool includeInactive, bool 
 
 template <class T>
 T* Object::getComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    collectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    // Depth first, this object before its children, like collectInChildren; no list, so no allocation.
+    if (!includeInactive && !m_activeInHierarchy) return nullptr;
+    for (auto& c : m_components)
+        if (!c->isDestroyed())
+            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+    for (Transform* child : m_transform.children())
+        if (T* found = child->object().template getComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
 }
 
 template <class T>

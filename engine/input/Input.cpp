@@ -40,6 +40,39 @@ bool Input::keyUp(std::string_view name) const {
     return s && s->upFrame == m_frame && m_frame != 0;
 }
 
+// The maps hold their values in nodes that never move (rehashing relinks
+// them) and nothing is ever erased, so a pointer to a value is a lasting id.
+InputAxisId Input::axisId(std::string_view name) {
+    auto it = m_axes.find(name);
+    if (it == m_axes.end()) it = m_axes.emplace(std::string(name), 0.0f).first;
+    InputAxisId id;
+    id.m_input = this;
+    id.m_value = &it->second;
+    return id;
+}
+
+InputButtonId Input::buttonId(std::string_view name) {
+    auto it = m_buttons.find(name);
+    if (it == m_buttons.end()) it = m_buttons.emplace(std::string(name), ButtonState{}).first;
+    InputButtonId id;
+    id.m_input = this;
+    id.m_state = &it->second;
+    return id;
+}
+
+bool Input::button(InputButtonId id) const {
+    if (id.m_input != this || !id.m_state) return false;
+    return static_cast<const ButtonState*>(id.m_state)->held;
+}
+bool Input::buttonDown(InputButtonId id) const {
+    if (id.m_input != this || !id.m_state) return false;
+    return static_cast<const ButtonState*>(id.m_state)->downFrame == m_frame && m_frame != 0;
+}
+bool Input::buttonUp(InputButtonId id) const {
+    if (id.m_input != this || !id.m_state) return false;
+    return static_cast<const ButtonState*>(id.m_state)->upFrame == m_frame && m_frame != 0;
+}
+
 std::vector<std::string> Input::keysHeld() const {
     std::vector<std::string> held;
     for (const auto& [name, state] : m_keys)

@@ -42,6 +42,31 @@ public:
     virtual void onTouch(TouchPhase phase, int id, glm::vec2 position) = 0;
 };
 
+// A named axis or button looked up once, then read every frame without
+// hashing its name (Input::axisId, Input::buttonId). It stays valid as long
+// as the Input it came from; an unset one reads as 0 / not held.
+class InputAxisId {
+public:
+    InputAxisId() = default;
+    bool valid() const { return m_value != nullptr; }
+
+private:
+    friend class Input;
+    const class Input* m_input = nullptr;
+    const float* m_value = nullptr;
+};
+
+class InputButtonId {
+public:
+    InputButtonId() = default;
+    bool valid() const { return m_state != nullptr; }
+
+private:
+    friend class Input;
+    const class Input* m_input = nullptr;
+    const void* m_state = nullptr;
+};
+
 class Input {
 public:
     // Reading.
@@ -49,6 +74,14 @@ public:
     bool button(std::string_view name) const;      // held
     bool buttonDown(std::string_view name) const;  // went down this frame
     bool buttonUp(std::string_view name) const;    // went up this frame
+    // Names resolved once: the name's slot is made (reading 0 / not held) if no
+    // source has written it yet, so an id taken before the first frame works.
+    InputAxisId axisId(std::string_view name);
+    InputButtonId buttonId(std::string_view name);
+    float axis(InputAxisId id) const { return id.m_input == this && id.m_value ? *id.m_value : 0.0f; }
+    bool button(InputButtonId id) const;
+    bool buttonDown(InputButtonId id) const;
+    bool buttonUp(InputButtonId id) const;
     bool key(std::string_view name) const;
     bool keyDown(std::string_view name) const;
     bool keyUp(std::string_view name) const;

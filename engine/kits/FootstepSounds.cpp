@@ -14,23 +14,42 @@ void FootstepSounds::onEnable() {
     m_travelled = 0.0f;
 }
 
+namespace {
+
+// Every active, enabled box renderer in the tree, depth first, until `visit` says stop; no list is made.
+template <class Visit>
+bool anyBoxRenderer(const Object& object, Visit& visit) {
+    if (!object.activeInHierarchy()) return false;
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed()) continue;
+        auto* r = dynamic_cast<MeshRenderer*>(c.get());
+        if (r && r->isActiveAndEnabled() && r->Mesh == PrimitiveMesh::Box && visit(*r)) return true;
+    }
+    for (const Transform* child : object.transform().children())
+        if (anyBoxRenderer(child->object(), visit)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool FootstepSounds::hardGroundAt(const glm::vec3& feet) {
     if (HardSurfaces.empty()) return false;
-    for (MeshRenderer* r : world().findComponents<MeshRenderer>()) {
-        if (!r->isActiveAndEnabled() || r->Mesh != PrimitiveMesh::Box) continue;
-        const auto material = r->sharedMaterial();
-        if (!material) continue;
+    auto hardUnderFeet = [&](MeshRenderer& r) {
+        const auto material = r.sharedMaterial();
+        if (!material) return false;
         bool hard = false;
         for (const std::string& name : HardSurfaces)
             if (!name.empty() && material->path().find(name) != std::string::npos) hard = true;
-        if (!hard) continue;
+        if (!hard) return false;
         // In the box's own space it is the unit cube around its centre.
-        const glm::vec3 local = glm::vec3(r->transform().worldToLocalMatrix() * glm::vec4(feet, 1.0f));
-        if (std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) continue;
+        const glm::vec3 local = glm::vec3(r.transform().worldToLocalMatrix() * glm::vec4(feet, 1.0f));
+        if (std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) return false;
         glm::vec3 min, max;
-        r->worldBounds(min, max);
-        if (feet.y >= max.y - 0.25f && feet.y <= max.y + 0.35f) return true;
-    }
+        r.worldBounds(min, max);
+        return feet.y >= max.y - 0.25f && feet.y <= max.y + 0.35f;
+    };
+    for (const Object* root : world().roots())
+        if (anyBoxRenderer(*root, hardUnderFeet)) return true;
     return false;
 }
 

@@ -89,8 +89,9 @@ void MinimapController::refresh() {
         if (Object* icon = it->icon.get()) world().destroy(*icon);
         it = m_icons.erase(it);
     }
-    std::vector<MinimapMarker*> shown;
-    if (MinimapSystem* minimap = MinimapSystem::of(world())) shown = minimap->markers();
+    std::vector<MinimapMarker*>& shown = m_shown;
+    shown.clear();
+    if (MinimapSystem* minimap = MinimapSystem::of(world())) minimap->markers(shown);
     for (auto& icon : m_icons) {
         MinimapMarker* marker = icon.marker.get();
         const bool listed = std::find(shown.begin(), shown.end(), marker) != shown.end();

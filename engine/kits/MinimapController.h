@@ -49,6 +49,7 @@ private:
     };
     Object& makeIcon(MinimapMarker& marker);
     std::vector<Icon> m_icons;
+    std::vector<MinimapMarker*> m_shown;  // this refresh's markers, kept for its capacity
 };
 
 }  // namespace engine

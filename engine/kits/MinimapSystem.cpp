@@ -32,10 +32,15 @@ void MinimapSystem::remove(MinimapMarker& marker) {
 
 std::vector<MinimapMarker*> MinimapSystem::markers() const {
     std::vector<MinimapMarker*> out;
+    markers(out);
+    return out;
+}
+
+void MinimapSystem::markers(std::vector<MinimapMarker*>& out) const {
+    out.clear();
     out.reserve(m_markers.size());
     for (const auto& ref : m_markers)
         if (MinimapMarker* m = ref.get()) out.push_back(m);
-    return out;
 }
 
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
     void remove(MinimapMarker& marker);
     // Live markers, in the order they were enabled.
     std::vector<MinimapMarker*> markers() const;
+    // The same into a list the caller keeps, so a frame's refresh allocates nothing.
+    void markers(std::vector<MinimapMarker*>& out) const;
 
 private:
     std::vector<Ref<MinimapMarker>> m_markers;

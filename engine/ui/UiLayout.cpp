@@ -68,19 +68,17 @@ LocalRect placeElement(RectTransform& element, const LocalRect& parentRect) {
 }
 
 std::optional<LocalRect> layoutChain(Object& object, glm::vec2 screen) {
-    std::vector<Object*> chain;
-    for (Transform* t = &object.transform(); t; t = t->parent()) chain.push_back(&t->object());
-    int root = -1;
-    for (int i = 0; i < static_cast<int>(chain.size()); ++i)
-        if (chain[static_cast<std::size_t>(i)]->getComponent<Canvas>()) root = i;
-    if (root < 0) return std::nullopt;
-    LocalRect rect = placeCanvas(*chain[static_cast<std::size_t>(root)]->getComponent<Canvas>(), screen);
-    for (int i = root - 1; i >= 0; --i) {
-        Object* o = chain[static_cast<std::size_t>(i)];
-        if (auto* element = o->getComponent<RectTransform>()) rect = placeElement(*element, rect);
-        else rect = LocalRect{};
+    // Up to the top first, then placed on the way back down: the topmost canvas
+    // of the chain is its root, everything below it an element. Recursion
+    // instead of a list of the chain, so a layout allocates nothing.
+    Transform* parent = object.transform().parent();
+    const std::optional<LocalRect> above = parent ? layoutChain(parent->object(), screen) : std::nullopt;
+    if (!above) {
+        if (Canvas* canvas = object.getComponent<Canvas>()) return placeCanvas(*canvas, screen);
+        return std::nullopt;
     }
-    return rect;
+    if (auto* element = object.getComponent<RectTransform>()) return placeElement(*element, *above);
+    return LocalRect{};
 }
 
 namespace {

@@ -67,12 +67,24 @@ std::string pixels(glm::vec2 p) {
     return buffer;
 }
 
-// The position of an object in hierarchy order: root index, then sibling indices down to it.
-std::vector<std::size_t> hierarchyKey(const Object& object) {
-    std::vector<std::size_t> key;
-    for (const Transform* t = &object.transform(); t; t = t->parent()) key.push_back(t->siblingIndex());
-    std::reverse(key.begin(), key.end());
-    return key;
+// Whether a comes before b in hierarchy order (root index, then sibling
+// indices down the tree; a parent before its children). Compared up from
+// both, so nothing is allocated.
+bool hierarchyBefore(const Object& a, const Object& b) {
+    auto depth = [](const Transform* t) {
+        int d = 0;
+        for (; t->parent(); t = t->parent()) ++d;
+        return d;
+    };
+    const Transform* ta = &a.transform();
+    const Transform* tb = &b.transform();
+    int da = depth(ta), db = depth(tb);
+    // Level them; an ancestor comes before its descendants.
+    while (da > db) ta = ta->parent(), --da;
+    while (db > da) tb = tb->parent(), --db;
+    if (ta == tb) return depth(&a.transform()) < depth(&b.transform());
+    while (ta->parent() != tb->parent()) ta = ta->parent(), tb = tb->parent();
+    return ta->siblingIndex() < tb->siblingIndex();
 }
 
 }  // namespace
@@ -104,28 +116,27 @@ void UiSystem::removeCanvas(Canvas& canvas) {
                      m_canvases.end());
 }
 
-std::vector<Canvas*> UiSystem::canvasesInOrder() const {
-    struct Entry {
-        Canvas* canvas;
-        std::vector<std::size_t> key;
-    };
-    std::vector<Entry> entries;
+std::vector<Canvas*> UiSystem::canvasesInOrder() const { return orderedCanvases(); }
+
+const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
+    std::vector<Canvas*>& out = m_ordered;
+    out.clear();
     for (const auto& ref : m_canvases) {
         Canvas* c = ref.get();
-        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) entries.push_back({c, hierarchyKey(c->object())});
+        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.canvas->SortOrder != b.canvas->SortOrder) return a.canvas->SortOrder < b.canvas->SortOrder;
-        return a.key < b.key;
-    });
-    std::vector<Canvas*> out;
-    out.reserve(entries.size());
-    for (auto& e : entries) out.push_back(e.canvas);
+    // A stable insertion sort: a screen has a handful of canvases, and std::stable_sort would allocate.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->SortOrder != b->SortOrder) return a->SortOrder < b->SortOrder;
+        return hierarchyBefore(a->object(), b->object());
+    };
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
     return out;
 }
 
 void UiSystem::layout() {
-    for (Canvas* canvas : canvasesInOrder()) ui::layoutTree(*canvas, m_screen);
+    for (Canvas* canvas : orderedCanvases()) ui::layoutTree(*canvas, m_screen);
 }
 
 std::optional<std::array<glm::vec2, 4>> UiSystem::screenCorners(Object& element) {
@@ -195,7 +206,7 @@ Object* UiSystem::hitInTree(Object& object, glm::vec2 point, const glm::mat4& pa
 
 UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
     Hit hit;
-    const auto canvases = canvasesInOrder();
+    const auto& canvases = orderedCanvases();
     const Object* canvasObject = nullptr;
     for (auto it = canvases.rbegin(); it != canvases.rend() && !hit.target; ++it) {
         const Transform* parent = (*it)->transform().parent();

@@ -91,6 +91,8 @@ public:
     void removeCanvas(Canvas& canvas);
     // Enabled root canvases on active objects, bottom first.
     std::vector<Canvas*> canvasesInOrder() const;
+    // The same list, kept by the system (valid until the next call): what the frame uses, without allocating.
+    const std::vector<Canvas*>& orderedCanvases() const;
 
     void animate(World& world, float dt, float unscaledDt) override;
     void sceneUnloading(World& world) override;
@@ -117,6 +119,7 @@ private:
     World& m_world;
     glm::vec2 m_screen{kDefaultScreenWidth, kDefaultScreenHeight};
     std::vector<Ref<Canvas>> m_canvases;
+    mutable std::vector<Canvas*> m_ordered;
     std::vector<Pointer> m_pointers;
     std::vector<int> m_ignored;  // touches held across a scene load, ignored until lifted
     Ref<InputField> m_focused;
