@@ -17,22 +17,26 @@ void RectTransform::relayout() {
 }
 
 void RectTransform::setAnchoredPosition(glm::vec2 position) {
+    if (UiSystem* ui = UiSystem::of(world())) ui->markLayoutChanged();
     AnchoredPosition = position;
     relayout();
 }
 
 void RectTransform::setSizeDelta(glm::vec2 sizeDelta) {
+    if (UiSystem* ui = UiSystem::of(world())) ui->markLayoutChanged();
     SizeDelta = sizeDelta;
     relayout();
 }
 
 void RectTransform::setAnchors(glm::vec2 anchorMin, glm::vec2 anchorMax) {
+    if (UiSystem* ui = UiSystem::of(world())) ui->markLayoutChanged();
     AnchorMin = anchorMin;
     AnchorMax = anchorMax;
     relayout();
 }
 
 void RectTransform::setPivot(glm::vec2 pivot) {
+    if (UiSystem* ui = UiSystem::of(world())) ui->markLayoutChanged();
     Pivot = pivot;
     relayout();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -82,17 +83,56 @@ std::optional<LocalRect> layoutChain(Object& object, glm::vec2 screen) {
 }
 
 namespace {
-void layoutChildren(Object& object, const LocalRect& rect) {
+
+// Mixes the bytes of a plain value into a running hash, four at a time
+// (a byte at a time made the layout itself several times slower).
+template <class T>
+void fold(std::uint64_t& h, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    std::size_t i = 0;
+    for (; i + 4 <= sizeof(T); i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes + i, 4);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    }
+    for (; i < sizeof(T); ++i) h = (h ^ bytes[i]) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+}
+
+void foldObject(std::uint64_t& h, const Object& o, const LocalRect& rect) {
+    const Transform& t = o.transform();
+    fold(h, &o);
+    fold(h, o.components().size());
+    fold(h, t.localPosition());
+    fold(h, t.localRotation());
+    fold(h, t.localScale());
+    fold(h, rect.min);
+    fold(h, rect.max);
+}
+
+void layoutChildren(Object& object, const LocalRect& rect, std::uint64_t* signature) {
     for (Transform* child : object.transform().children()) {
         Object& c = child->object();
         if (!c.activeInHierarchy()) continue;
         RectTransform* element = c.getComponent<RectTransform>();
-        layoutChildren(c, element ? placeElement(*element, rect) : LocalRect{});
+        const LocalRect placed = element ? placeElement(*element, rect) : LocalRect{};
+        if (signature) foldObject(*signature, c, placed);
+        layoutChildren(c, placed, signature);
+        if (signature) fold(*signature, std::uint8_t(0xEE));  // end of the children: the tree's shape counts
     }
 }
+
 }  // namespace
 
-void layoutTree(Canvas& canvas, glm::vec2 screen) { layoutChildren(canvas.object(), placeCanvas(canvas, screen)); }
+void layoutTree(Canvas& canvas, glm::vec2 screen, std::uint64_t* signature) {
+    const LocalRect rect = placeCanvas(canvas, screen);
+    if (signature) {
+        foldObject(*signature, canvas.object(), rect);
+        // The canvas's own parents place it on screen.
+        if (const Transform* parent = canvas.transform().parent()) fold(*signature, parent->localToWorldMatrix());
+    }
+    layoutChildren(canvas.object(), rect, signature);
+}
 
 LocalRect lastRectOf(const Object& object) {
     if (auto* canvas = object.getComponent<Canvas>(); canvas && canvas->isRootCanvas()) return canvas->lastRect();

@@ -5,6 +5,7 @@
 // the rules canvas groups and masks add on the way down the hierarchy.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,11 @@ glm::vec2 anchorReference(const RectTransform& element, const LocalRect& parentR
 // Lays out the chain from the root canvas down to the object; its rectangle,
 // or nothing when the object is not under a canvas.
 std::optional<LocalRect> layoutChain(Object& object, glm::vec2 screen);
-// Lays out a root canvas and everything active under it.
-void layoutTree(Canvas& canvas, glm::vec2 screen);
+// Lays out a root canvas and everything active under it. With `signature`,
+// folds into it what the layout visited and placed (objects, their component
+// counts, local poses and rectangles), so a caller can tell whether anything
+// the pointer sees changed without comparing the trees.
+void layoutTree(Canvas& canvas, glm::vec2 screen, std::uint64_t* signature = nullptr);
 // The rectangle the last layout gave an object (a canvas, an element, or a
 // zero rectangle for an object without a rect transform).
 LocalRect lastRectOf(const Object& object);

@@ -99,6 +99,7 @@ void UiSystem::setScreenSize(glm::vec2 size) {
         return;
     }
     m_screen = size;
+    m_layoutChanged = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -107,6 +108,7 @@ void UiSystem::setScreenSize(glm::vec2 size) {
 void UiSystem::addCanvas(Canvas& canvas) {
     const Ref<Canvas> ref(&canvas);
     if (std::find(m_canvases.begin(), m_canvases.end(), ref) == m_canvases.end()) m_canvases.push_back(ref);
+    m_layoutChanged = true;
 }
 
 void UiSystem::removeCanvas(Canvas& canvas) {
@@ -114,6 +116,7 @@ void UiSystem::removeCanvas(Canvas& canvas) {
     m_canvases.erase(std::remove_if(m_canvases.begin(), m_canvases.end(),
                                     [&](const Ref<Canvas>& c) { return c == ref || !c; }),
                      m_canvases.end());
+    m_layoutChanged = true;
 }
 
 std::vector<Canvas*> UiSystem::canvasesInOrder() const { return orderedCanvases(); }
@@ -136,7 +139,12 @@ const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
 }
 
 void UiSystem::layout() {
-    for (Canvas* canvas : orderedCanvases()) ui::layoutTree(*canvas, m_screen);
+    std::uint64_t signature = 14695981039346656037ull;
+    for (float v : {m_screen.x, m_screen.y}) signature = (signature ^ std::hash<float>{}(v)) * 1099511628211ull;
+    for (Canvas* canvas : orderedCanvases()) ui::layoutTree(*canvas, m_screen, &signature);
+    m_layoutSignature = signature;
+    m_laidOutFrame = m_world.time().frameCount();
+    m_layoutChanged = false;
 }
 
 std::optional<std::array<glm::vec2, 4>> UiSystem::screenCorners(Object& element) {
@@ -213,7 +221,12 @@ UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
         hit.target = hitInTree((*it)->object(), point, parent ? parent->localToWorldMatrix() : glm::mat4(1.0f));
         canvasObject = &(*it)->object();
     }
-    if (!hit.target) return hit;
+    completeHit(hit, canvasObject);
+    return hit;
+}
+
+void UiSystem::completeHit(Hit& hit, const Object* canvasObject) const {
+    if (!hit.target) return;
     hit.interactable = ui::groupsInteractable(*hit.target);
     for (Transform* t = &hit.target->transform(); t; t = t->parent()) {
         Object& o = t->object();
@@ -225,12 +238,99 @@ UiSystem::Hit UiSystem::hitNow(glm::vec2 point) const {
         if (&o == canvasObject) break;
     }
     if (!hit.element) hit.element = hit.target;
-    return hit;
+}
+
+// Every active object under the enabled root canvases, in the order hitInTree
+// meets them backwards, with what it needs to test a point: built from the
+// same matrices hitInTree multiplies, so both give the same answer.
+void UiSystem::buildHitIndex() {
+    m_hits.clear();
+    struct Walk {
+        std::vector<HitEntry>& hits;
+        int canvas = 0;
+        void visit(Object& object, int parent, const glm::mat4& parentWorld) {
+            if (!object.activeInHierarchy()) return;
+            const glm::mat4 world = parentWorld * localMatrix(object.transform());
+            const int self = int(hits.size());
+            if (parent < 0) canvas = self;
+            HitEntry e;
+            e.object = object.ref();
+            e.parent = parent;
+            e.canvas = canvas;
+            e.depth = world[3][2];
+            e.invertible = std::abs(glm::determinant(glm::mat3(world))) >= 1e-12f;
+            if (e.invertible) e.toLocal = glm::inverse(world);
+            e.rect = ui::lastRectOf(object);
+            for (const auto& c : object.components())
+                if (!c->isDestroyed() && (partsOf(*c) & kGraphicPart)) e.graphic = true;
+            const glm::vec2 corners[4] = {e.rect.min, {e.rect.max.x, e.rect.min.y}, e.rect.max, {e.rect.min.x, e.rect.max.y}};
+            e.bounds.min = e.bounds.max = glm::vec2(world * glm::vec4(corners[0], 0.0f, 1.0f));
+            for (const glm::vec2& corner : corners) {
+                const glm::vec2 p(world * glm::vec4(corner, 0.0f, 1.0f));
+                e.bounds.min = glm::min(e.bounds.min, p);
+                e.bounds.max = glm::max(e.bounds.max, p);
+            }
+            // A hair of slack: the exact test in the element's own units decides.
+            e.bounds.min -= glm::vec2(0.01f);
+            e.bounds.max += glm::vec2(0.01f);
+            hits.push_back(e);
+            for (Transform* child : object.transform().children()) visit(child->object(), self, world);
+        }
+    };
+    Walk walk{m_hits};
+    for (Canvas* canvas : orderedCanvases()) {
+        const Transform* parent = canvas->transform().parent();
+        walk.visit(canvas->object(), -1, parent ? parent->localToWorldMatrix() : glm::mat4(1.0f));
+    }
+    m_hitSignature = m_layoutSignature;
+}
+
+// What hitInTree would say of this candidate: it takes the pointer at the
+// point, and nothing on the way up to its canvas hides it or clips the point.
+bool UiSystem::candidateTakes(std::size_t index, glm::vec2 point) const {
+    auto within = [&](const HitEntry& h) {
+        if (!h.invertible) return false;
+        const glm::vec2 local(h.toLocal * glm::vec4(point, h.depth, 1.0f));
+        return h.rect.contains(local);
+    };
+    if (!within(m_hits[index])) return false;
+    for (int i = int(index); i >= 0; i = m_hits[std::size_t(i)].parent) {
+        const HitEntry& h = m_hits[std::size_t(i)];
+        const Object* object = h.object.get();
+        if (!object || !object->activeInHierarchy()) return false;
+        bool masked = false;
+        bool target = false;
+        for (const auto& c : object->components()) {
+            const Component* component = c.get();
+            const unsigned parts = partsOf(*component);
+            if (!parts || component->isDestroyed()) continue;
+            if (parts & kCanvasPart) {
+                if (!component->enabled()) return false;  // a disabled nested canvas hides its tree
+                continue;
+            }
+            if (!component->enabled()) continue;
+            if ((parts & kGroupPart) && !static_cast<const CanvasGroup*>(component)->BlocksPointer) return false;
+            if (parts & kMaskPart) masked = true;
+            if (parts & kGraphicPart) target = target || static_cast<const Graphic*>(component)->PointerTarget;
+        }
+        if (i == int(index) && !target) return false;
+        if (masked && !within(h)) return false;
+    }
+    return true;
 }
 
 UiSystem::Hit UiSystem::hitTest(glm::vec2 point) {
-    layout();
-    return hitNow(point);
+    if (m_layoutChanged || m_laidOutFrame != m_world.time().frameCount()) layout();
+    if (m_hitSignature != m_layoutSignature) buildHitIndex();
+    Hit hit;
+    for (std::size_t i = m_hits.size(); i-- > 0;) {
+        const HitEntry& e = m_hits[i];
+        if (!e.graphic || !e.bounds.contains(point) || !candidateTakes(i, point)) continue;
+        hit.target = e.object.get();
+        completeHit(hit, m_hits[std::size_t(e.canvas)].object.get());
+        break;
+    }
+    return hit;
 }
 
 UiSystem::ReachReport UiSystem::checkReach(Object& element) {

@@ -65,6 +65,13 @@ public:
         std::vector<ObjectRef> path;  // the objects that hear the press: target up to the element or the canvas
         bool interactable = false;   // no canvas group on the way up refuses input
     };
+    // Answers from an index of the laid-out elements, built again only when a
+    // layout finds something changed (elements placed, moved, turned, scaled,
+    // switched on or off, components added) and checked against each
+    // candidate's live state (enabled, pointer target, groups, masks). The
+    // layout it uses is this frame's, laid out again after a setter of a rect
+    // transform, a canvas or the screen changed; fields written directly count
+    // from the next layout (the next frame, or any layout() call).
     Hit hitTest(glm::vec2 screenPoint);
 
     // Whether a tap at the element's centre would reach it, and if not, why.
@@ -87,6 +94,8 @@ public:
     void submitText();
 
     // --- Canvases register themselves while enabled -------------------------
+    // A rect transform setter, a canvas or the screen changed: the next hit test lays out first.
+    void markLayoutChanged() { m_layoutChanged = true; }
     void addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
     // Enabled root canvases on active objects, bottom first.
@@ -109,6 +118,23 @@ private:
 
     void route();
     Hit hitNow(glm::vec2 point) const;
+    // The press path, the element and whether it is interactable, for a target found under a canvas.
+    void completeHit(Hit& hit, const Object* canvasObject) const;
+    void buildHitIndex();
+    bool candidateTakes(std::size_t entry, glm::vec2 point) const;
+
+    // One laid-out object for hitTest, in hierarchy (drawing) order.
+    struct HitEntry {
+        ObjectRef object;
+        int parent = -1;   // the entry of its parent, -1 for a root canvas
+        int canvas = 0;    // the entry of its root canvas
+        glm::mat4 toLocal{1.0f};  // screen to its own units
+        float depth = 0.0f;       // the screen z its units sit at
+        bool invertible = false;
+        bool graphic = false;     // holds a graphic: it may take the pointer
+        LocalRect rect;
+        ScreenRect bounds;  // where on screen it can be hit at all
+    };
     Object* hitInTree(Object& object, glm::vec2 point, const glm::mat4& parentWorld) const;
     void press(int id, glm::vec2 position);
     void drag(Pointer& pointer, glm::vec2 position);
@@ -120,6 +146,12 @@ private:
     glm::vec2 m_screen{kDefaultScreenWidth, kDefaultScreenHeight};
     std::vector<Ref<Canvas>> m_canvases;
     mutable std::vector<Canvas*> m_ordered;
+    std::vector<HitEntry> m_hits;
+    std::vector<int> m_hitParents;  // building: the entry of each open level
+    std::uint64_t m_layoutSignature = 0;    // of the last layout
+    std::uint64_t m_hitSignature = 1;       // of the layout the index was built from
+    std::uint64_t m_laidOutFrame = ~std::uint64_t(0);
+    bool m_layoutChanged = true;
     std::vector<Pointer> m_pointers;
     std::vector<int> m_ignored;  // touches held across a scene load, ignored until lifted
     Ref<InputField> m_focused;
