@@ -12,6 +12,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/kits/StickWalker.h"
+#include "engine/scene3d/Camera.h"
 
 namespace {
 
@@ -41,6 +44,25 @@ void BM_FrameWith10kUpdatingComponents(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWith10kUpdatingComponents)->Unit(benchmark::kMicrosecond);
+
+// The same frame with a game component that reads the stick and moves its
+// object: 10,000 walkers (no mover, no animator) under a camera, stick held.
+void BM_FrameWith10kStickWalkers(benchmark::State& state) {
+    engine::World world;
+    auto input = std::make_shared<engine::ScriptedInput>();
+    world.addInputSource(input);
+    world.createObject("Camera").addComponent<engine::Camera>();
+    for (int i = 0; i < 10000; ++i) world.createObject("walker").addComponent<engine::StickWalker>();
+    input->setAxis("Horizontal", 0.3f);
+    input->setAxis("Vertical", 0.8f);
+    world.step(1.0 / 60.0);
+    world.step(1.0 / 60.0);
+    for (auto _ : state) world.step(1.0 / 60.0);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWith10kStickWalkers)->Unit(benchmark::kMicrosecond);
 
 void BM_SteadyFrameAllocations(benchmark::State& state) {
     engine::World world;
@@ -115,6 +137,43 @@ void BM_Load10kObjectScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Load10kObjectScene)->Unit(benchmark::kMillisecond);
+
+// 10,000 objects each with a game component that starts a tween when it
+// comes on (the front end's ScaleTween), loaded and brought to their first frame.
+void BM_Load10kScaleTweenScene(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "velmorra-bench-tweens";
+    fs::create_directories(root / "scenes");
+    {
+        std::ofstream out(root / "scenes" / "BenchTweens.json");
+        out << "{\"kind\": \"scene\", \"objects\": [";
+        for (int i = 0; i < 10000; ++i) {
+            if (i) out << ",";
+            out << "{\"id\": \"t" << i << "\", \"name\": \"Star " << i << "\","
+                << "\"transform\": {\"position\": [" << i % 100 << ", 0, " << i / 100 << "]},"
+                << "\"components\": [{\"type\": \"ScaleTween\", \"EaseType\": \"easeOutBack\", \"Time\": 0.4,"
+                << " \"Delay\": " << (i % 10) * 0.05 << ", \"FScale\": [1, 1, 1], \"Loop\": " << (i % 2 ? "true" : "false")
+                << ", \"start\": true}]}";
+        }
+        out << "]}";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        world->assets().addRootFront(root);
+        state.ResumeTiming();
+        const bool ok = world->loadSceneNow("BenchTweens");
+        world->step(1.0 / 60.0);  // every tween enabled and started
+        state.PauseTiming();
+        if (!ok || world->objectCount() != 10000) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Load10kScaleTweenScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

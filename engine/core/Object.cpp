@@ -40,6 +40,7 @@ Object& Object::requireChild(std::size_t index) const {
 }
 
 Component& Object::attach(std::unique_ptr<Component> component, const TypeInfo* type) {
+    m_world->noteStructureChange();
     Component& c = *component;
     m_components.push_back(std::move(component));
     m_world->registerComponent(c, *this, type ? type : &TypeRegistry::infoFor(typeid(c)));

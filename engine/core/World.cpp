@@ -140,6 +140,7 @@ Object& World::createObject(std::string name, Object* parent) {
 }
 
 void World::attach(Object& object, Object* parent) {
+    ++m_structureEpoch;
     if (parent) {
         object.m_transform.m_parent = &parent->m_transform;
         parent->m_transform.m_children.push_back(&object.m_transform);
@@ -151,6 +152,7 @@ void World::attach(Object& object, Object* parent) {
 }
 
 void World::reparent(Object& object, Object* parent, bool worldPositionStays) {
+    ++m_structureEpoch;
     Transform& t = object.m_transform;
     if (parent && parent->m_transform.isChildOf(t)) {
         Log::error("cannot parent \"" + object.path() + "\" under its own child \"" + parent->path() + "\"");
@@ -210,12 +212,14 @@ void World::destroy(Object& object, float delaySeconds) {
         return;
     }
     object.m_destroyQueued = true;
+    ++m_structureEpoch;
     m_destroyQueue.push_back(object.ref());
 }
 
 void World::destroy(Component& component) {
     if (component.m_destroyQueued) return;
     component.m_destroyQueued = true;
+    ++m_structureEpoch;
     m_componentDestroyQueue.push_back(&component);
 }
 
@@ -322,6 +326,7 @@ void World::onComponentEnabledChanged(Component& component, bool enabled) {
 }
 
 void World::updateActivation(Object& object) {
+    ++m_structureEpoch;
     const Transform* parent = object.m_transform.m_parent;
     const bool active =
         object.m_activeSelf && !object.m_dying && (parent ? parent->object().m_activeInHierarchy : object.m_inWorld);
@@ -745,6 +750,7 @@ void World::collectTree(Object& object, std::vector<Object*>& out) {
 }
 
 void World::destroyNow(Object& object) {
+    ++m_structureEpoch;
     if (object.m_dying) return;
     std::vector<Object*> tree;
     collectTree(object, tree);

@@ -185,6 +185,11 @@ public:
                    : nullptr;
     }
     std::size_t objectCount() const { return m_objectCount; }
+    // Goes up whenever objects or components come or go, an object is
+    // reparented or switched on or off: what a component found by searching
+    // its object or children holds while this stays the same.
+    std::uint64_t structureEpoch() const { return m_structureEpoch; }
+    void noteStructureChange() { ++m_structureEpoch; }
 
     // Routine plumbing for the awaiters in Routine.h.
     void scheduleRoutineWait(Routine::Handle handle, float seconds, bool endOfFrame);
@@ -293,6 +298,7 @@ private:
     std::vector<ComponentSlot> m_componentSlots;
     std::vector<std::uint32_t> m_freeComponentSlots;
     std::vector<Object*> m_roots;
+    std::uint64_t m_structureEpoch = 0;
     std::size_t m_objectCount = 0;
     std::uint64_t m_componentSequence = 0;
 

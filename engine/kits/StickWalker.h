@@ -7,13 +7,24 @@
 // gravity), and tells an animator below it "walk" or "run" when it has
 // those parameters. The game's own player controller does far more; this is
 // the least that makes a scene walkable.
+//
+// It runs every frame on every walker, so it looks nothing up by name then:
+// the axis and button names are resolved to input ids when it starts (or when
+// a name field changes), and its mover and animator are found once and kept
+// until the world's objects or components change.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/input/Input.h"
 
 namespace engine {
+
+class Animator;
+class CharacterMover;
+class Scene3DSystem;
 
 class StickWalker : public Component {
 public:
@@ -26,6 +37,7 @@ public:
     std::string SprintButton = "Sprint";
     ObjectRef View;             // whose facing is "forward"; unset: the camera drawing the world
 
+    void onStart() override;
     void onUpdate() override;
 
     // The world-space direction (flat, length up to 1) the stick asks for now.
@@ -33,8 +45,24 @@ public:
     float lastSpeed() const { return m_speed; }
 
 private:
+    void resolveInput();
+    void findParts();
+    Scene3DSystem& views() const;
+    mutable Scene3DSystem* m_scene3d = nullptr;
     float m_fallSpeed = 0.0f;
     float m_speed = 0.0f;
+    float m_turnStep = -1.0f, m_cosTurnStep = 1.0f;  // the last frame's turn step and its cosine
+    // The names the ids below were resolved from.
+    std::string m_horizontalName, m_verticalName, m_sprintName;
+    InputAxisId m_horizontal, m_vertical;
+    InputButtonId m_sprint;
+    // What it found on its object and below, and the world's structure epoch then.
+    std::uint64_t m_partsEpoch = ~std::uint64_t(0);
+    Ref<CharacterMover> m_mover;
+    Ref<Animator> m_animator;
+    bool m_animatorWalks = false, m_animatorRuns = false;
+    // The animator's parameters as last set, so each is only set when it changes.
+    bool m_toldWalk = false, m_toldRun = false, m_told = false;
 };
 
 }  // namespace engine

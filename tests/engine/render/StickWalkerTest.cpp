@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/kits/StickWalker.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/scene3d/Camera.h"
 
 namespace {
@@ -60,6 +62,41 @@ TEST(StickWalker, AStickAtRestLeavesHerWhereSheStands) {
     for (int i = 0; i < 30; ++i) world.step(1.0 / 60.0);
     EXPECT_EQ(walker.transform().position(), glm::vec3(1, 0, 2));
     EXPECT_EQ(walker.getComponent<engine::StickWalker>()->lastSpeed(), 0.0f);
+}
+
+// She reads her input by ids and keeps what she found on her object; both
+// follow changes made after she started.
+TEST(StickWalker, FollowsARenamedAxisAndAMoverAddedLater) {
+    engine::World world;
+    auto input = std::make_shared<engine::ScriptedInput>();
+    world.addInputSource(input);
+    engine::Object& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<engine::BoxCollider>().Size = {50, 1, 50};
+    engine::Object& walker = world.createObject("Walker");
+    walker.transform().setPosition({0, 1.5f, 0});
+    auto& stick = walker.addComponent<engine::StickWalker>();
+    input->setAxis("Vertical", 1.0f);
+    input->setAxis("PadVertical", 0.0f);
+    for (int i = 0; i < 30; ++i) world.step(1.0 / 60.0);
+    EXPECT_GT(walker.transform().position().z, 1.0f) << "walks on the stick";
+    EXPECT_FLOAT_EQ(walker.transform().position().y, 1.5f) << "without a mover she does not fall";
+
+    // Another axis name after she started: the old axis no longer moves her.
+    stick.VerticalAxis = "PadVertical";
+    world.step(1.0 / 60.0);
+    const float stopped = walker.transform().position().z;
+    for (int i = 0; i < 10; ++i) world.step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(walker.transform().position().z, stopped);
+    input->setAxis("PadVertical", 1.0f);
+    world.step(1.0 / 60.0);
+
+    // A mover added now is found and used: gravity takes her down onto the floor.
+    walker.addComponent<engine::CharacterMover>();
+    for (int i = 0; i < 120; ++i) world.step(1.0 / 60.0);
+    EXPECT_GT(walker.transform().position().z, stopped + 1.0f);
+    EXPECT_LT(walker.transform().position().y, 1.3f) << "fell onto the floor through the mover";
+    EXPECT_TRUE(walker.getComponent<engine::CharacterMover>()->isGrounded());
 }
 
 }  // namespace
