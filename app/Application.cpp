@@ -109,6 +109,7 @@ int run(const std::vector<std::string>& args) {
             return kExitLoadFailed;
         }
     }
+    if (options.bakeNavmesh) return runBakeNavmesh(options.bakeScenes);
     if (options.check) {
         std::vector<std::string> paths;
         for (auto& p : options.checkPaths) paths.push_back(p.string());

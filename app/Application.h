@@ -13,6 +13,8 @@ int run(const std::vector<std::string>& args);
 
 // `velmorra check`: validates scenes and templates; prints each error and returns an exit status.
 int runCheck(const std::vector<std::string>& paths, bool verbose);
+// `velmorra bake-navmesh`: builds and writes the baked navigation meshes of the scenes.
+int runBakeNavmesh(const std::vector<std::string>& scenes);
 
 // `velmorra types`: lists every registered component with its fields and methods.
 std::string typesListing();

@@ -18,6 +18,7 @@ std::string usageText() {
        velmorra check [PATH ...]
        velmorra types
        velmorra report DIR [--data-dir DIR]
+       velmorra bake-navmesh [SCENE ...]
 
 Plays Velmorra in a window from the boot scene, or runs it headless.
 
@@ -57,6 +58,9 @@ types                    list every component a scene may use, with its fields a
 report DIR               write a bug report into DIR: a tar archive of the last recorded
                          session, the log, the settings store and the version, taken
                          from the data directory only
+bake-navmesh [SCENE ...] build the navigation mesh of each scene (default MainScene)
+                         and write it where its NavMeshSurface's BakedMesh names
+                         (assets/navmesh/NAME.navmesh), for the scene to load
 
 Exit status: 0 ran and every expectation held; 1 an expectation failed;
 2 bad command line; 3 a file could not be loaded.
@@ -102,6 +106,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         return result;
     };
     std::size_t i = 0;
+    if (!args.empty() && args[0] == "bake-navmesh") {
+        o.bakeNavmesh = true;
+        for (i = 1; i < args.size(); ++i) {
+            if (args[i] == "--help") o.help = true;
+            else if (args[i].rfind("--", 0) == 0) return fail("bake-navmesh: unknown option " + args[i]);
+            else o.bakeScenes.push_back(args[i]);
+        }
+        return result;
+    }
     if (!args.empty() && args[0] == "check") {
         o.check = true;
         for (i = 1; i < args.size(); ++i) {

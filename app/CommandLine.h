@@ -30,6 +30,8 @@ struct Options {
     // `velmorra report DIR`: writes a bug-report archive into DIR.
     bool report = false;
     std::filesystem::path reportDir;
+    bool bakeNavmesh = false;
+    std::vector<std::string> bakeScenes;  // empty: "MainScene"
     std::string scene = "splash";
     bool sceneGiven = false;
     std::optional<double> seconds;

@@ -16,6 +16,8 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/settings/SettingsStore.h"
+#include "game/core/GameManager.h"
 
 namespace {
 
@@ -64,6 +66,37 @@ void BM_NavMeshBuildTown(benchmark::State& state) {
     state.counters["polygons"] = town.nav->polygonCount();
 }
 BENCHMARK(BM_NavMeshBuildTown)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond);
+
+// The gameplay scene's own town: its navigation mesh made at a level start,
+// loaded from the shipped bake (baked:1) or built on one thread (baked:0).
+// Bake it first: scripts/bake-navmesh.
+void BM_NavTownMeshAtLevelStart(benchmark::State& state) {
+    engine::Log::removeAllSinks();
+    const bool baked = state.range(0) != 0;
+    double milliseconds = 0.0;
+    int loadedFromBake = 0;
+    {
+        engine::World world;
+        auto& nav = *world.system<engine::NavigationSystem>();
+        nav.setBuildThreads(1);
+        world.settings().setInt("CurrentMode", 0);
+        world.settings().setInt("Level", 7);
+        world.loadSceneNow("MainScene");
+        for (auto _ : state) {
+            nav.setUseBakedMeshes(!baked);
+            nav.setUseBakedMeshes(baked);  // whichever it was, the mesh is made again
+            nav.ensureMesh();
+            milliseconds += nav.lastBuildMilliseconds();
+            loadedFromBake += nav.meshWasBaked();
+        }
+        state.counters["tiles"] = nav.tileCount();
+        state.counters["polygons"] = nav.polygonCount();
+    }
+    game::GameManager::Instance.reset();
+    state.counters["baked"] = double(loadedFromBake) / double(state.iterations());
+    state.counters["ms by the log"] = milliseconds / double(state.iterations());
+}
+BENCHMARK(BM_NavTownMeshAtLevelStart)->Arg(1)->Arg(0)->ArgName("baked")->Unit(benchmark::kMillisecond);
 
 void BM_NavObstacleMoved(benchmark::State& state) {
     engine::Log::removeAllSinks();

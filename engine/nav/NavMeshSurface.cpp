@@ -26,4 +26,5 @@ VELMORRA_REGISTER(NavMeshSurface) {
     type.field("CellSize", &NavMeshSurface::CellSize);
     type.field("CellHeight", &NavMeshSurface::CellHeight);
     type.field("TileSize", &NavMeshSurface::TileSize);
+    type.field("BakedMesh", &NavMeshSurface::BakedMesh);
 }

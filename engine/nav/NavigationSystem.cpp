@@ -11,9 +11,13 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "engine/assets/AssetFiles.h"
+#include "engine/assets/AssetRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavBake.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -76,6 +80,9 @@ struct NavImpl {
     NavBuildStats stats;
     bool warnedNoGround = false;
     int buildThreads = 0;
+    bool useBakes = true;
+    bool baked = false;       // the mesh came from a bake
+    std::string bakeName;     // the first live surface's BakedMesh
 
     void clear() {
         for (auto& a : agents)
@@ -116,12 +123,14 @@ struct NavImpl {
 
     void gatherGeometry() {
         geometry = NavGeometry{};
+        bakeName.clear();
         std::vector<NavMeshSurface*> live;
         for (auto& ref : surfaces)
             if (NavMeshSurface* s = ref.get(); s && s->isActiveAndEnabled()) live.push_back(s);
         std::sort(live.begin(), live.end(), [](auto* a, auto* b) { return a->sequence() < b->sequence(); });
         if (live.empty()) return;
         const NavMeshSurface& first = *live.front();
+        bakeName = first.BakedMesh;
         NavBuildSettings s;
         s.agentRadius = first.AgentRadius;
         s.agentHeight = first.AgentHeight;
@@ -192,7 +201,9 @@ struct NavImpl {
             warnedNoGround = !surfaces.empty();
             return false;
         }
-        mesh = NavMeshBuilder::build(geometry, shapesOf(builtObstacles), settings, stats);
+        baked = useBakes && !bakeName.empty() && loadBake();
+        if (baked) builtObstacles.clear();  // carved below, tile by tile
+        else mesh = NavMeshBuilder::build(geometry, shapesOf(builtObstacles), settings, stats);
         if (!mesh) {
             if (!warnedNoGround) Log::warning("navigation: nothing on the surfaces is walkable; there is no navigation mesh");
             warnedNoGround = true;
@@ -201,11 +212,47 @@ struct NavImpl {
         warnedNoGround = false;
         query = dtAllocNavMeshQuery();
         query->init(mesh, kQueryNodes);
-        Log::info("navigation: built the mesh: " + std::to_string(stats.tiles) + " tiles, " +
-                  std::to_string(stats.polygons) + " polygons in " + std::to_string(int(stats.milliseconds + 0.5)) + " ms");
+        if (baked) {
+            // Obstacles standing now are carved out of the loaded tiles as they would have been built.
+            const double loading = stats.milliseconds;
+            refreshObstacles();
+            stats.milliseconds += loading;
+        }
+        Log::info(std::string("navigation: ") + (baked ? "loaded the baked mesh \"" + bakeName + "\": " : "built the mesh: ") +
+                  std::to_string(stats.tiles) + " tiles, " + std::to_string(stats.polygons) + " polygons in " +
+                  std::to_string(int(stats.milliseconds + 0.5)) + " ms");
         for (auto& ref : agents)
             if (NavMeshAgent* a = ref.get()) place(*a);
         return true;
+    }
+
+    // ROOT/navmesh/NAME.navmesh of the first asset root that has it.
+    std::optional<std::filesystem::path> bakeFile(const std::string& name) const {
+        if (!codecs::validAssetPath(name)) return std::nullopt;
+        for (const auto& root : world.assets().roots()) {
+            std::filesystem::path candidate = root / "navmesh" / (name + ".navmesh");
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        }
+        return std::nullopt;
+    }
+
+    // The bake named by the first surface, when it was made from this geometry.
+    bool loadBake() {
+        const auto file = bakeFile(bakeName);
+        if (!file) {
+            Log::warning("navigation: there is no baked mesh \"" + bakeName + "\" (navmesh/" + bakeName +
+                         ".navmesh); building the mesh instead");
+            return false;
+        }
+        bool stale = false;
+        std::string error;
+        mesh = readNavBake(*file, navSourceHash(geometry, settings), stats, stale, error);
+        if (mesh) return true;
+        // A level that adds walkable surfaces of its own meets a bake of the town alone: building is right then.
+        if (stale) Log::info("navigation: the baked mesh \"" + bakeName + "\" " + error + " than these; building the mesh");
+        else Log::warning("navigation: the baked mesh " + file->string() + " " + error + "; building the mesh instead");
+        return false;
     }
 
     // Obstacles that appeared, went or moved: the tiles under them are built again.
@@ -393,6 +440,89 @@ int NavigationSystem::tileCount() const { return m_impl->stats.tiles; }
 int NavigationSystem::polygonCount() const { return m_impl->stats.polygons; }
 
 void NavigationSystem::setBuildThreads(int threads) { m_impl->buildThreads = std::max(0, threads); }
+
+void NavigationSystem::setUseBakedMeshes(bool use) {
+    if (m_impl->useBakes != use) m_impl->dirty = true;
+    m_impl->useBakes = use;
+}
+
+bool NavigationSystem::meshWasBaked() const { return m_impl->mesh && m_impl->baked; }
+
+std::uint64_t NavigationSystem::sourceHash(std::string& bakeName) {
+    // Gathered into the system's own geometry: the next use builds afresh from the surfaces.
+    m_impl->clear();
+    m_impl->gatherGeometry();
+    bakeName = m_impl->bakeName;
+    m_impl->dirty = true;
+    return navSourceHash(m_impl->geometry, m_impl->settings);
+}
+
+bool NavigationSystem::bakeMesh(const std::filesystem::path& root, const std::string& scene,
+                                std::filesystem::path& written, std::string& error) {
+    m_impl->dirty = true;
+    const bool used = m_impl->useBakes;
+    m_impl->useBakes = false;
+    const bool built = ensureMesh();
+    m_impl->useBakes = used;
+    if (m_impl->bakeName.empty()) {
+        error = "no NavMeshSurface in \"" + scene + "\" names a BakedMesh";
+        return false;
+    }
+    if (!codecs::validAssetPath(m_impl->bakeName)) {
+        error = "the BakedMesh name \"" + m_impl->bakeName + "\" is not a plain asset path";
+        return false;
+    }
+    if (!built || !m_impl->mesh) {
+        error = "\"" + scene + "\" has no walkable ground to bake";
+        return false;
+    }
+    // Baked without obstacles: they are carved in when the bake is loaded.
+    if (!m_impl->builtObstacles.empty()) {
+        m_impl->clear();
+        m_impl->builtObstacles.clear();
+        NavBuildStats stats;
+        m_impl->mesh = NavMeshBuilder::build(m_impl->geometry, {}, m_impl->settings, stats);
+        m_impl->dirty = true;
+        if (!m_impl->mesh) {
+            error = "\"" + scene + "\" has no walkable ground to bake";
+            return false;
+        }
+    }
+    written = root / "navmesh" / (m_impl->bakeName + ".navmesh");
+    return writeNavBake(written, *m_impl->mesh, navSourceHash(m_impl->geometry, m_impl->settings), scene, error);
+}
+
+namespace {
+
+// velmorra check: a bake its scene no longer matches is an error (bake it again).
+const bool g_bakeCheckRegistered = registerAssetFolderCheck(
+    "navmesh", ".navmesh", [](const std::filesystem::path& file, const AssetRegistry& assets) {
+        std::vector<LoadError> errors;
+        NavBakeHeader header;
+        std::string error;
+        if (!readNavBakeHeader(file, header, error)) {
+            errors.push_back({file.string(), "", error});
+            return errors;
+        }
+        World world;
+        for (auto it = assets.roots().rbegin(); it != assets.roots().rend(); ++it) world.assets().addRootFront(*it);
+        if (!world.loadSceneNow(header.scene)) {
+            errors.push_back({file.string(), "", "was baked from the scene \"" + header.scene + "\", which does not load"});
+            return errors;
+        }
+        std::string name;
+        const std::uint64_t now = world.system<NavigationSystem>()->sourceHash(name);
+        if (name != file.stem().string())
+            errors.push_back({file.string(), "", "no longer named by \"" + header.scene + "\"'s first NavMeshSurface (it names \"" +
+                                                     name + "\")"});
+        else if (now != header.sourceHash)
+            errors.push_back({file.string(), "", "is stale: the walkable surfaces of \"" + header.scene +
+                                                     "\" changed since it was baked (run scripts/bake-navmesh)"});
+        return errors;
+    });
+
+}  // namespace
+
 
 std::size_t NavigationSystem::agentCount() const {
     std::size_t n = 0;

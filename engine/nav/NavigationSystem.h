@@ -10,7 +10,10 @@
 // such change, never per frame.
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,6 +46,17 @@ public:
     std::size_t agentCount() const;
     // Tiles built at once; 0 (the default): as many as the machine has cores, up to 8.
     void setBuildThreads(int threads);
+
+    // Baked meshes (NavMeshSurface::BakedMesh). Off: always build (what the bake tool does).
+    void setUseBakedMeshes(bool use);
+    // The current mesh was loaded from a bake rather than built.
+    bool meshWasBaked() const;
+    // Builds the mesh afresh and writes it as the first surface's bake to
+    // ROOT/navmesh/NAME.navmesh, recording `scene`; false with `error` set.
+    bool bakeMesh(const std::filesystem::path& root, const std::string& scene, std::filesystem::path& written,
+                  std::string& error);
+    // The hash of what the surfaces hold now, and the first surface's bake name ("" for none).
+    std::uint64_t sourceHash(std::string& bakeName);
 
     // The nearest point of the mesh within `maxDistance` of `near`.
     bool samplePosition(const glm::vec3& near, float maxDistance, glm::vec3& out);

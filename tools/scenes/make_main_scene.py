@@ -14,6 +14,7 @@ the tables below, the one list the level controller reads them from.
 import json
 import math
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -347,7 +348,7 @@ def navigation_surfaces():
     ground is walkable, houses are holes walked round. A coarser cut than the
     default keeps the build at a level start short for a town this size."""
     return [{"type": "NavMeshSurface", "AgentRadius": 0.35, "AgentHeight": 1.8, "CellSize": 0.3, "CellHeight": 0.1,
-             "TileSize": 96}]
+             "TileSize": 96, "BakedMesh": "town"}]
 
 
 def townsperson(oid, name, pos, look, animator="animator:townsfolk", active=True, tag="Untagged", components=None,
@@ -1084,6 +1085,7 @@ def main():
     if missing:
         raise SystemExit("make_main_scene: level trees missing: " + ", ".join(missing))
     write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
+    bake_town_navmesh()
     write(os.path.join(SCENES, "Loading.json"), {
         "kind": "scene",
         "comment": "The loading scene: a banner and a bar while the gameplay scene loads.",
@@ -1098,6 +1100,16 @@ def main():
                     {"name": "Loader", "components": [{"type": "LoadingScript", "loadingObj": "@loadingscreen",
                                                        "loadingFiller": "@filler", "sceneToLoad": "MainScene"}]},
                     ad_loading_panel()]})
+
+
+def bake_town_navmesh():
+    """The town's navigation mesh is baked from the scene just written
+    (assets/navmesh/town.navmesh); velmorra check fails on a stale bake."""
+    velmorra = os.path.join(ROOT, "build", "app", "velmorra")
+    if os.access(velmorra, os.X_OK):
+        subprocess.run([velmorra, "bake-navmesh", "MainScene"], check=False)
+    else:
+        print("make_main_scene: build the game, then run scripts/bake-navmesh (the town's navigation mesh)")
 
 
 if __name__ == "__main__":
