@@ -12,7 +12,7 @@
 // `BakedMesh` names a mesh baked ahead (assets/navmesh/NAME.navmesh, made by
 // `velmorra bake-navmesh`): when the surfaces hold exactly the walkable
 // geometry it was baked from, it is loaded instead of built; otherwise the
-// mesh is built as usual and the log says why. `velmorra check` reports a
+// mesh is built as usual and the log says why. `velmorra check` warns about a
 // bake its scene no longer matches. Only the first surface's name counts.
 
 #include <string>

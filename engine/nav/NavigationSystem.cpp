@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -494,7 +495,8 @@ bool NavigationSystem::bakeMesh(const std::filesystem::path& root, const std::st
 
 namespace {
 
-// velmorra check: a bake its scene no longer matches is an error (bake it again).
+// velmorra check: a bake that is not sound, or no longer named by its scene, is an error; one
+// its scene's geometry no longer matches is a warning (bake it again).
 const bool g_bakeCheckRegistered = registerAssetFolderCheck(
     "navmesh", ".navmesh", [](const std::filesystem::path& file, const AssetRegistry& assets) {
         std::vector<LoadError> errors;
@@ -516,8 +518,12 @@ const bool g_bakeCheckRegistered = registerAssetFolderCheck(
             errors.push_back({file.string(), "", "no longer named by \"" + header.scene + "\"'s first NavMeshSurface (it names \"" +
                                                      name + "\")"});
         else if (now != header.sourceHash)
-            errors.push_back({file.string(), "", "is stale: the walkable surfaces of \"" + header.scene +
-                                                     "\" changed since it was baked (run scripts/bake-navmesh)"});
+            // Said, not failed: a stale bake costs a build at load, never a wrong mesh, and a
+            // town change landing without its bake must not stop everyone else's check.
+            std::fprintf(stderr,
+                         "warning: %s: is stale: the walkable surfaces of \"%s\" changed since it was baked; the scene "
+                         "builds its mesh at load until scripts/bake-navmesh is run\n",
+                         file.string().c_str(), header.scene.c_str());
         return errors;
     });
 

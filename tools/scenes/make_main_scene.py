@@ -1104,7 +1104,7 @@ def main():
 
 def bake_town_navmesh():
     """The town's navigation mesh is baked from the scene just written
-    (assets/navmesh/town.navmesh); velmorra check fails on a stale bake."""
+    (assets/navmesh/town.navmesh); velmorra check warns about a stale bake."""
     velmorra = os.path.join(ROOT, "build", "app", "velmorra")
     if os.access(velmorra, os.X_OK):
         subprocess.run([velmorra, "bake-navmesh", "MainScene"], check=False)
