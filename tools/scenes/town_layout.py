@@ -162,7 +162,7 @@ SCHOOL_GROUNDS = {
     "rooms": [room("drop-off lane", -46, 63, -4, 69, "asphalt"), room("playground", -46, 71.5, -10, 80, "concrete")],
     "walls": [wall("x", 71.5, -46, -10, [(-37.5, -31.5)], height=FENCE_HEIGHT, thickness=0.12, kind="fence")],
     "doorways": [("school gate", (-34.5, 71.5), "6 m, in the fence between the lane and the playground"),
-                 ("fence end", (-10, 71.5), "the fence stops at x -10: open from there to the street x 0")],
+                 ("fence end", (-8.5, 71.5), "the fence stops at x -10: open from there to the street x 0")],
 }
 
 WAREHOUSE = {

@@ -11,6 +11,7 @@
 #include "engine/kits/AICarController.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/characters/Patrol.h"
@@ -97,6 +98,49 @@ TEST(LivingTown, TheMeshCoversTheStreetsAndEveryPlaceAndLeavesTheHousesOut) {
             ADD_FAILURE() << "a path leads into " << part->name();
     }
     EXPECT_GT(houses, 20);
+}
+
+// The buildings are walked into: from the main crossing a whole path leads through
+// the doorways to every room (its clear spot) and every doorway of the town.
+TEST(LivingTown, EveryRoomAndDoorwayOfTheBuildingsIsReachedFromTheStreet) {
+    Town town(0, 3);
+    town.seconds(0.1);
+    auto& nav = *town.world.system<engine::NavigationSystem>();
+    ASSERT_TRUE(nav.hasMesh());
+    std::vector<engine::Object*> targets = town.childrenOf("Town/Rooms");
+    const std::size_t rooms = targets.size();
+    for (engine::Object* d : town.childrenOf("Town/Doorways")) targets.push_back(d);
+    EXPECT_GT(rooms, 20u);
+    EXPECT_GT(targets.size() - rooms, 20u);
+    for (engine::Object* target : targets) {
+        const glm::vec3 at = target->transform().position();
+        std::vector<glm::vec3> corners;
+        bool partial = false;
+        ASSERT_TRUE(nav.findPath({0, 0, 0}, {at.x, 0, at.z}, corners, &partial)) << target->name();
+        EXPECT_FALSE(partial) << target->name();
+        ASSERT_FALSE(corners.empty()) << target->name();
+        EXPECT_LT(glm::distance(flat(corners.back()), flat(at)), 0.6f) << target->name() << " reached";
+    }
+}
+
+// Where the level controller puts the car stays clear of the buildings: no wall or
+// solid fixture within a car's length of any car start.
+TEST(LivingTown, TheCarStartsAreClearOfTheBuildings) {
+    Town town(0, 3);
+    const auto starts = town.childrenOf("CarStarts");
+    ASSERT_EQ(starts.size(), 6u);
+    const auto solids = town.childrenOf("Town/Colliders");
+    ASSERT_GT(solids.size(), 100u);
+    for (engine::Object* start : starts) {
+        const glm::vec3 at = start->transform().position();
+        for (engine::Object* solid : solids) {
+            auto* box = solid->getComponent<engine::BoxCollider>();
+            ASSERT_TRUE(box) << solid->name();
+            const glm::vec3 c = solid->transform().position();
+            const bool near = std::abs(at.x - c.x) < box->Size.x / 2 + 2.5f && std::abs(at.z - c.z) < box->Size.z / 2 + 2.5f;
+            EXPECT_FALSE(near) << start->name() << " at (" << at.x << ", " << at.z << ") is next to " << solid->name();
+        }
+    }
 }
 
 TEST(LivingTown, PeopleWalkTheirLoopsTrafficSetsOffAndCustomersSitDown) {
