@@ -1027,7 +1027,10 @@ def main_scene(level_roots):
                         {"type": "VehicleBody"},
                         {"type": "PlayerCarController"},
                         {"type": "Carrigger", "GM": "@level:GameManager"}],
-         "children": [car_model("carbody", "Body", "police"),
+         "children": [dict(car_model("carbody", "Body", "police"),
+                           components=car_model("carbody", "Body", "police")["components"] +
+                           # Her door swings open as she gets in and out.
+                           [{"type": "CarDoorSwing", "Interaction": "@level:CarInteraction"}]),
                       {"id": "toplights", "name": "TopLights", "transform": {"position": [0, 1.2, -0.22], "scale": [1.4, 0.2, 0.4]},
                        "children": [{"id": "redlight", "name": "RedLight", "active": False, "transform": {"position": [-0.3, 0.6, 0]},
                                      "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/siren_red"}]},
