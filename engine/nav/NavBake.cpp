@@ -112,6 +112,98 @@ bool parse(const std::vector<unsigned char>& data, NavBakeHeader& header, dtNavM
     return true;
 }
 
+// Detour trusts a tile's insides: it checks the header's magic and version
+// and then reads polygons, vertices, detail meshes and tree nodes at the
+// indices the tile holds. A bake comes from an asset folder, which a player
+// or a mod can put files into, so every count and index a query or addTile
+// follows is checked here against the tile's own size first (the layout is
+// the one dtNavMesh::addTile reads).
+std::size_t align4(std::uint64_t n) { return std::size_t((n + 3) & ~std::uint64_t(3)); }
+
+bool tileHoldsTogether(const unsigned char* data, std::size_t size, int maxPolys, std::string& why) {
+    if (size < sizeof(dtMeshHeader)) {
+        why = "shorter than its header";
+        return false;
+    }
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    constexpr int kMaxCount = 1 << 20;
+    for (int count : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                      h.detailTriCount, h.bvNodeCount, h.offMeshConCount}) {
+        if (count < 0 || count > kMaxCount) {
+            why = "a count out of range";
+            return false;
+        }
+    }
+    if (h.polyCount > maxPolys || h.offMeshBase < 0 || h.offMeshBase > h.polyCount ||
+        h.offMeshConCount > h.polyCount - h.offMeshBase || h.detailMeshCount < h.offMeshBase) {
+        why = "polygon counts that do not add up";
+        return false;
+    }
+    const std::size_t vertsAt = align4(sizeof(dtMeshHeader));
+    const std::size_t polysAt = vertsAt + align4(sizeof(float) * 3 * std::uint64_t(h.vertCount));
+    const std::size_t linksAt = polysAt + align4(sizeof(dtPoly) * std::uint64_t(h.polyCount));
+    const std::size_t detailMeshesAt = linksAt + align4(sizeof(dtLink) * std::uint64_t(h.maxLinkCount));
+    const std::size_t detailVertsAt = detailMeshesAt + align4(sizeof(dtPolyDetail) * std::uint64_t(h.detailMeshCount));
+    const std::size_t detailTrisAt = detailVertsAt + align4(sizeof(float) * 3 * std::uint64_t(h.detailVertCount));
+    const std::size_t bvNodesAt = detailTrisAt + align4(4 * std::uint64_t(h.detailTriCount));
+    const std::size_t offMeshAt = bvNodesAt + align4(sizeof(dtBVNode) * std::uint64_t(h.bvNodeCount));
+    const std::size_t end = offMeshAt + align4(sizeof(dtOffMeshConnection) * std::uint64_t(h.offMeshConCount));
+    if (end > size) {
+        why = "more than its bytes hold";
+        return false;
+    }
+    auto at = [&](std::size_t offset, auto& value) { std::memcpy(&value, data + offset, sizeof value); };
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly poly;
+        at(polysAt + sizeof(dtPoly) * std::size_t(i), poly);
+        const bool offMesh = poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+        if (poly.vertCount > DT_VERTS_PER_POLYGON || poly.vertCount < (offMesh ? 2 : 3) || offMesh != (i >= h.offMeshBase)) {
+            why = "a polygon of the wrong shape";
+            return false;
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const unsigned short nei = poly.neis[v];
+            if (poly.verts[v] >= h.vertCount || (!(nei & DT_EXT_LINK) && nei > h.polyCount)) {
+                why = "a polygon pointing outside the tile";
+                return false;
+            }
+        }
+        if (offMesh) continue;
+        dtPolyDetail detail;
+        at(detailMeshesAt + sizeof(dtPolyDetail) * std::size_t(i), detail);
+        if (std::uint64_t(detail.vertBase) + detail.vertCount > std::uint64_t(h.detailVertCount) ||
+            std::uint64_t(detail.triBase) + detail.triCount > std::uint64_t(h.detailTriCount)) {
+            why = "a detail mesh pointing outside the tile";
+            return false;
+        }
+        for (int t = 0; t < detail.triCount; ++t)
+            for (int k = 0; k < 3; ++k)
+                if (data[detailTrisAt + 4 * (std::size_t(detail.triBase) + std::size_t(t)) + std::size_t(k)] >=
+                    poly.vertCount + detail.vertCount) {
+                    why = "a detail triangle pointing outside its polygon";
+                    return false;
+                }
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode node;
+        at(bvNodesAt + sizeof(dtBVNode) * std::size_t(i), node);
+        if (node.i >= h.polyCount) {  // a leaf names a polygon; an escape index only skips ahead
+            why = "a tree node naming a polygon the tile lacks";
+            return false;
+        }
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        dtOffMeshConnection connection;
+        at(offMeshAt + sizeof(dtOffMeshConnection) * std::size_t(i), connection);
+        if (connection.poly >= h.polyCount) {
+            why = "a link naming a polygon the tile lacks";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t navSourceHash(const NavGeometry& g, const NavBuildSettings& s) {
@@ -212,6 +304,12 @@ dtNavMesh* readNavBake(const std::filesystem::path& file, std::uint64_t expected
         if (!r.get(size) || size > kMaxTileBytes || size < sizeof(dtMeshHeader) || !r.bytes(size, bytes)) {
             dtFreeNavMesh(mesh);
             error = "has a tile cut short";
+            return nullptr;
+        }
+        std::string why;
+        if (!tileHoldsTogether(bytes, size, params.maxPolys, why)) {
+            dtFreeNavMesh(mesh);
+            error = "has a tile that does not hold together (" + why + ")";
             return nullptr;
         }
         auto* copy = static_cast<unsigned char*>(dtAlloc(int(size), DT_ALLOC_PERM));

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -153,6 +155,60 @@ TEST_F(NavBake, OtherGroundADamagedOrAMissingBakeIsBuiltInstead) {
             said = said || (r.message.find(c.said) != std::string::npos && r.level == c.level);
         EXPECT_TRUE(said) << c.name;
         std::ofstream(file, std::ios::binary | std::ios::trunc).write(good.data(), std::streamsize(good.size()));
+    }
+}
+
+// A bake whose checksum is right but whose tile lies about its insides (as a file put into an asset folder by
+// hand could) is refused before Detour reads it, and the mesh is built instead. The tile's bytes follow
+// Detour's layout: a 100-byte header (polyCount at 24, vertCount at 28, bvNodeCount at 48), the vertices
+// (12 bytes each), then the polygons (32 bytes each, a polygon's first vertex index 4 bytes in).
+TEST_F(NavBake, ATileThatLiesAboutItsInsidesIsRefused) {
+    const fs::path file = bake();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // magic 8, version 4, source hash 8, checksum 8; then the name's length and name, origin 12, tile width and
+    // height 8, max tiles and polygons 8, the tile count 4, and the first tile's size 4.
+    std::uint32_t nameLength = 0;
+    std::memcpy(&nameLength, good.data() + 28, 4);
+    const std::size_t tile = 28 + 4 + nameLength + 12 + 8 + 8 + 4 + 4;
+    auto readInt = [&](const std::vector<char>& d, std::size_t at) {
+        std::int32_t v;
+        std::memcpy(&v, d.data() + at, 4);
+        return v;
+    };
+    const int vertCount = readInt(good, tile + 28);
+    ASSERT_GT(vertCount, 0);
+    ASSERT_GT(readInt(good, tile + 24), 0) << "the first tile has polygons";
+    const std::size_t firstPolygon = tile + 100 + std::size_t(vertCount) * 12;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<char>&)> lie;
+        const char* said;
+    };
+    auto writeInt = [](std::vector<char>& d, std::size_t at, std::int32_t v) { std::memcpy(d.data() + at, &v, 4); };
+    const Case cases[] = {
+        {"more vertices than bytes", [&](std::vector<char>& d) { writeInt(d, tile + 28, 1 << 19); }, "more than its bytes hold"},
+        {"a negative count", [&](std::vector<char>& d) { writeInt(d, tile + 48, -5); }, "a count out of range"},
+        {"a vertex index past the vertices",
+         [&](std::vector<char>& d) { d[firstPolygon + 4] = char(0xff), d[firstPolygon + 5] = char(0x7f); },
+         "a polygon pointing outside the tile"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes = good;
+        c.lie(bytes);
+        // A checksum that matches the lie, as a deliberate file would have.
+        std::uint64_t h = 14695981039346656037ull;
+        for (std::size_t i = 28; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+        std::memcpy(bytes.data() + 20, &h, 8);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        auto cap = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(cap);
+        Yard yard(root);
+        EXPECT_TRUE(yard.nav.ensureMesh()) << c.name << ": a mesh all the same";
+        EXPECT_FALSE(yard.nav.meshWasBaked()) << c.name;
+        EXPECT_TRUE(cap->containsText(std::string("has a tile that does not hold together (") + c.said + ")"))
+            << c.name;
     }
 }
 
