@@ -34,6 +34,7 @@ void ModelRenderer::bind() {
     m_model = ModelFile.empty() ? nullptr : s3d.model(ModelFile);
     m_materials.clear();
     m_turns.clear();
+    m_hidden.clear();
     m_poseFrame = ~std::uint64_t(0);
     if (!m_model) return;
     m_pose.reset(*m_model);
@@ -100,6 +101,7 @@ void ModelRenderer::updatePose() {
     m_pose.blend(*m_model, m_playing);
     for (const auto& [node, turn] : m_turns)
         m_pose.local()[std::size_t(node)].rotation = m_pose.local()[std::size_t(node)].rotation * turn;
+    for (int node : m_hidden) m_pose.local()[std::size_t(node)].scale = glm::vec3(0.0f);
     m_pose.computeMatrices(*m_model);
 }
 
@@ -147,6 +149,16 @@ void ModelRenderer::setNodeTurn(std::string_view path, const glm::quat& rotation
         }
     m_turns.emplace_back(n, rotation);
     m_poseFrame = ~std::uint64_t(0);
+}
+
+bool ModelRenderer::setNodeHidden(std::string_view path, bool hidden) {
+    bind();
+    const int n = m_model ? m_model->findNode(path) : -1;
+    if (n < 0) return false;
+    std::erase(m_hidden, n);
+    if (hidden) m_hidden.push_back(n);
+    m_poseFrame = ~std::uint64_t(0);
+    return true;
 }
 
 void ModelRenderer::clearNodeTurns() {

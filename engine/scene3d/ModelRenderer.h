@@ -71,6 +71,9 @@ public:
     // Turns a node by `rotation` on top of whatever the pose gives it, until cleared.
     void setNodeTurn(std::string_view path, const glm::quat& rotation);
     void clearNodeTurns();
+    // Hides a node and everything under it (drawn at zero size, shadows too) until shown again; a model
+    // without that node is left as it is, quietly, so one call serves every car. True when the node exists.
+    bool setNodeHidden(std::string_view path, bool hidden);
 
     // The engine material a model material is drawn with (its slot override, or the
     // material made from the model's own colours and texture).
@@ -92,6 +95,7 @@ private:
     std::vector<ClipSample> m_playing;
     std::vector<PlayingClip> m_sourceClips;
     std::vector<std::pair<int, glm::quat>> m_turns;
+    std::vector<int> m_hidden;  // nodes drawn at zero size
     std::set<std::string> m_warned;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/kits/FollowCamera.h"
 #include "engine/kits/MinimapController.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene3d/ModelRenderer.h"
 #include "engine/scene3d/Scene3DSystem.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/settings/SettingsStore.h"
@@ -131,6 +132,9 @@ void GameManager::LoadLevel() {
         material->setTexture(engine::Material::kEmissionMap, livery);
     }
     police_toplights->setActive(police);
+    // The car's model carries its own roof light bar: off duty it is an ordinary family car.
+    if (auto* body = PlayerVehicle ? PlayerVehicle->getComponentInChildren<engine::ModelRenderer>(true) : nullptr)
+        body->setNodeHidden("sirens", !police);
     SirenButton->setInteractable(police);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/scene3d/ModelRenderer.h"
 #include "engine/scene3d/Scene3DSystem.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/CanvasGroup.h"
@@ -82,6 +83,17 @@ TEST(LevelController, PlacesTheCarAndPicksTheModelPerLevel) {
     }
 }
 
+// The size the car model's roof light draws at (its node's scale along x).
+float carSirenSize(Level& l) {
+    auto* body = l.world.findByPath("PoliceCar/Body")->getComponent<engine::ModelRenderer>();
+    return glm::length(glm::vec3(body->nodeWorldMatrix(body->node("siren_L"))[0]));
+}
+
+TEST(LevelController, OnDutyTheCarKeepsItsRoofLights) {
+    Level police(0, 3);
+    EXPECT_GT(carSirenSize(police), 0.5f);
+}
+
 TEST(LevelController, FamilyModeDressesTheCarOffDuty) {
     Level family(1, 2);
     auto* scene = family.world.system<engine::Scene3DSystem>();
@@ -90,6 +102,7 @@ TEST(LevelController, FamilyModeDressesTheCarOffDuty) {
     EXPECT_EQ(material->texture(engine::Material::kEmissionMap), scene->texture(family.gm->Offduty_T));
     EXPECT_FALSE(family.active("PoliceCar/TopLights") && family.world.findByPath("PoliceCar/TopLights")->activeSelf());
     EXPECT_FALSE(family.gm->SirenButton->interactable());
+    EXPECT_FLOAT_EQ(carSirenSize(family), 0.0f) << "off duty, the car's own roof lights are hidden";
     EXPECT_TRUE(family.active("Levels/Family Level 2"));
     EXPECT_EQ(family.gm->InfoText->text(), "Freshen up: use the washroom and take a shower.");
 }
