@@ -22,6 +22,12 @@ protected:
     ~FrontServices() override { game::DailyReward::setClock(nullptr); }
 
     void install() {
+        // A test that starts over tears the old world down first, as the fixture's end does: a world
+        // made while another is alive would take over its handles.
+        if (world) {
+            services = {};
+            world.reset();
+        }
         adstest::AdsTest::install();
         world->assets().addRootFront(std::string(VELMORRA_TEST_FIXTURES) + "/frontend");
     }
