@@ -4,14 +4,12 @@
 // at 1280 x 720 with shadows (needs a display: run it under
 //   xvfb-run -s "-screen 0 1280x720x24" build/bench/velmorra_bench --benchmark_filter=Model).
 
-#include <SDL.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchWindow.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetRegistry.h"
@@ -20,8 +18,6 @@
 #include "engine/core/World.h"
 #include "engine/models/Model.h"
 #include "engine/models/ModelPose.h"
-#include "engine/render/FrameStats.h"
-#include "engine/render/GlProgram.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
@@ -117,26 +113,8 @@ void buildCrowd(engine::World& world) {
 }
 
 void BM_ModelCrowdFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("needs a display: run under xvfb-run -s \"-screen 0 1280x720x24\"");
-        return;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError(SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return;
-    }
+    const bench::BenchGlContext gl(state);
+    if (!gl) return;
     {
         const glm::ivec2 size{1280, 720};
         engine::World world;
@@ -149,25 +127,8 @@ void BM_ModelCrowdFrame(benchmark::State& state) {
             world.step(1.0 / 60.0);
             renderer.drawFrame(world, size);
         }
-        glFinish();
-        std::vector<double> frames;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            world.step(1.0 / 60.0);
-            renderer.drawFrame(world, size);
-            glFinish();
-            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        state.counters["median_ms"] = engine::render::FrameStats::percentile(frames, 50) * 1000.0;
-        state.counters["p95_ms"] = engine::render::FrameStats::percentile(frames, 95) * 1000.0;
-        state.counters["draw_calls"] = renderer.sceneStats().drawCalls;
-        state.counters["meshes"] = renderer.sceneStats().meshes;
-        state.counters["triangles"] = double(renderer.sceneStats().triangles);
-        engine::render::OffscreenTarget::unbind();
+        bench::measureWindowFrames(state, world, renderer, size);
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 BENCHMARK(BM_ModelCrowdFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
 

@@ -6,22 +6,18 @@
 // as the counter median_ms. Needs a display: run it under
 //   xvfb-run -s "-screen 0 1280x720x24" build/bench/velmorra_bench --benchmark_filter=Render
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchWindow.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/kits/TouchControlsButton.h"
 #include "engine/kits/TouchControlsStick.h"
-#include "engine/render/FrameStats.h"
-#include "engine/render/GlProgram.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"
@@ -112,26 +108,8 @@ void buildTown(engine::World& world) {
 }
 
 void BM_RenderTownFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("needs a display: run under xvfb-run -s \"-screen 0 1280x720x24\"");
-        return;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError(SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return;
-    }
+    const bench::BenchGlContext gl(state);
+    if (!gl) return;
     {
         const glm::ivec2 size{1280, 720};
         engine::World world;
@@ -145,26 +123,10 @@ void BM_RenderTownFrame(benchmark::State& state) {
             world.step(1.0 / 60.0);
             renderer.drawFrame(world, size);
         }
-        glFinish();
-        std::vector<double> frames;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            world.step(1.0 / 60.0);
-            renderer.drawFrame(world, size);
-            glFinish();
-            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        state.counters["median_ms"] = engine::render::FrameStats::percentile(frames, 50) * 1000.0;
-        state.counters["p95_ms"] = engine::render::FrameStats::percentile(frames, 95) * 1000.0;
+        bench::measureWindowFrames(state, world, renderer, size);
         state.counters["draw_calls"] = renderer.sceneStats().drawCalls + renderer.interfaceDrawCalls();
-        state.counters["meshes"] = renderer.sceneStats().meshes;
-        state.counters["triangles"] = double(renderer.sceneStats().triangles);
         state.counters["shadow_triangles"] = double(renderer.sceneStats().shadowTriangles);
-        engine::render::OffscreenTarget::unbind();
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 // Argument: shadows on (1) or off (0).
 BENCHMARK(BM_RenderTownFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(120);

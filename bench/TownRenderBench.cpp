@@ -7,19 +7,14 @@
 // street (mode, level), and one without the buildings' models. Needs a display: run it under
 //   xvfb-run -s "-screen 0 1280x720x24" build/bench/velmorra_bench --benchmark_filter=TownWindow
 
-#include <SDL.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <vector>
-
 #include <benchmark/benchmark.h>
+
+#include "BenchWindow.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
-#include "engine/render/FrameStats.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/core/GameManager.h"
@@ -29,27 +24,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 void BM_TownWindowFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("needs a display: run under xvfb-run -s \"-screen 0 1280x720x24\"");
-        return;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError(SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return;
-    }
+    const bench::BenchGlContext gl(state);
+    if (!gl) return;
     engine::Log::removeAllSinks();
     {
         const glm::ivec2 size{1280, 720};
@@ -72,26 +48,9 @@ void BM_TownWindowFrame(benchmark::State& state) {
             world.step(kFrame);
             if (i % 10 == 0) renderer.drawFrame(world, size);
         }
-        glFinish();
-        std::vector<double> frames;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            world.step(kFrame);
-            renderer.drawFrame(world, size);
-            glFinish();
-            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        state.counters["median_ms"] = engine::render::FrameStats::percentile(frames, 50) * 1000.0;
-        state.counters["p95_ms"] = engine::render::FrameStats::percentile(frames, 95) * 1000.0;
-        state.counters["draw_calls"] = renderer.sceneStats().drawCalls;
-        state.counters["meshes"] = renderer.sceneStats().meshes;
-        state.counters["triangles"] = double(renderer.sceneStats().triangles);
-        engine::render::OffscreenTarget::unbind();
+        bench::measureWindowFrames(state, world, renderer, size);
         game::GameManager::Instance.reset();
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 BENCHMARK(BM_TownWindowFrame)
     ->Args({1, 0, 1})  // home: the garden and the house
