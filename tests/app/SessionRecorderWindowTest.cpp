@@ -25,60 +25,12 @@
 #include "engine/render/ServicesOverlay.h"
 #include "engine/services/AdScreen.h"
 #include "engine/settings/SettingsStore.h"
+#include "support/SdlEvents.h"
 
 namespace fs = std::filesystem;
+using namespace sdltest;
 
 namespace {
-
-SDL_Event mouseButton(bool down, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event mouseMotion(int x, int y, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event key(bool down, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event padAxis(Uint8 axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = axis;
-    e.caxis.value = value;
-    return e;
-}
-
-SDL_Event focusLost() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    return e;
-}
 
 // Everything a component could read from the input, and the clock.
 std::string inputState(engine::World& world) {
@@ -109,12 +61,12 @@ TEST(SessionRecorderWindow, SdlInputRecordedReplaysToTheSameInputOnEveryFrame) {
         {2, {mouseMotion(300, 200, 0, 0)}},
         {3, {mouseButton(true, SDL_BUTTON_LEFT, 320, 180), key(true, SDLK_w)}},
         {4, {mouseMotion(330, 170, 10, -10), mouseMotion(340, 160, 10, -10)}},
-        {5, {mouseButton(false, SDL_BUTTON_LEFT, 340, 160), padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16000)}},
+        {5, {mouseButton(false, SDL_BUTTON_LEFT, 340, 160), padAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 16000)}},
         {7, {mouseButton(true, SDL_BUTTON_RIGHT, 340, 160), mouseMotion(350, 160, 10, 0)}},
         {8, {mouseButton(false, SDL_BUTTON_RIGHT, 350, 160), finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f)}},
         {9, {finger(SDL_FINGERMOTION, 77, 0.3f, 0.5f), key(true, SDLK_SPACE), key(false, SDLK_SPACE)}},
-        {11, {finger(SDL_FINGERDOWN, 78, 0.75f, 0.5f), padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768)}},
-        {12, {focusLost()}},
+        {11, {finger(SDL_FINGERDOWN, 78, 0.75f, 0.5f), padAxis(0, SDL_CONTROLLER_AXIS_LEFTY, -32768)}},
+        {12, {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}},
         {14, {key(true, SDLK_ESCAPE)}},
         {15, {key(false, SDLK_ESCAPE)}},
     };

@@ -10,55 +10,13 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/SdlInputSource.h"
+#include "support/SdlEvents.h"
 
 using engine::TouchPhase;
 using engine::platform::SdlInputSource;
+using namespace sdltest;
 
 namespace {
-
-SDL_Event mouseButton(bool down, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.which = 0;
-    return e;
-}
-
-SDL_Event mouseMotion(int x, int y, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event key(bool down, SDL_Keycode sym, bool repeat = false) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
-
-SDL_Event windowEvent(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-}
 
 struct Rig {
     engine::World world;
@@ -184,30 +142,6 @@ TEST(SdlInput, AControllersSticksGrowUpAndRightAndItsButtonsAreKeys) {
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_LEFTSTICK), "PadLeftStick");
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_B), "PadB");
     EXPECT_EQ(SdlInputSource::padButtonName(SDL_CONTROLLER_BUTTON_X), "PadX");
-}
-
-SDL_Event padAxis(SDL_JoystickID pad, Uint8 which, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = pad;
-    e.caxis.axis = which;
-    e.caxis.value = value;
-    return e;
-}
-
-SDL_Event padButton(SDL_JoystickID pad, Uint8 button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = pad;
-    e.cbutton.button = button;
-    return e;
-}
-
-SDL_Event padRemoved(SDL_JoystickID pad) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERDEVICEREMOVED;
-    e.cdevice.which = pad;
-    return e;
 }
 
 // Two controllers (7 and 9) at once, or one pulled out: what the game reads after each line of events.
