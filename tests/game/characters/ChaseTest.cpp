@@ -174,6 +174,66 @@ TEST_F(CharacterWorld, ThePrisonerFollowsAtHisDistanceOnceSetFollowing) {
     EXPECT_GT(after, 1.9f);
 }
 
+// A wall across the floor between him and her, with a doorway at one end:
+// he walks round through the doorway, never through the wall, and still
+// ends within his distance of her. Cases: she waits straight across the wall,
+// and she waits across it far from the doorway, so the straight line and the
+// way round part the most.
+struct WallCase {
+    const char* name;
+    glm::vec3 her;
+};
+
+class FollowRoundWall : public CharacterWorld, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(FollowRoundWall, HeGoesThroughTheDoorwayNotTheWall) {
+    engine::Object& town = flatGround();
+    // The wall: from the floor's west edge to x = 6 at z = 0, 0.4 m thick; the doorway is x 6 .. 10.
+    engine::Object& wall = world.createObject("Wall", &town);
+    wall.transform().setPosition({-12, 1.5f, 0});
+    wall.addComponent<engine::BoxCollider>().Size = {36.0f, 3.0f, 0.4f};
+    engine::Object& end = world.createObject("End Wall", &town);
+    end.transform().setPosition({10.2f, 1.5f, -6});
+    end.addComponent<engine::BoxCollider>().Size = {0.4f, 3.0f, 12.4f};
+
+    engine::Object& p = player(GetParam().her);
+    engine::Object& prisoner = walker("Prisoner", {-10, 0, -3});
+    world.destroy(*prisoner.getComponent<engine::NavMeshAgent>());  // he walks by his own position
+    auto& follow = prisoner.addComponent<game::PlayerFollow>();
+    follow.Player = &p;
+    follow.mainModel = prisoner.transform().find("Model")->object().ref();
+    follow.MoveSpeed = 3;
+    follow.MinDist = 2;
+    follow.walkbool = true;
+
+    bool crossedWall = false;
+    bool wentThroughDoorway = false;
+    float lastZ = prisoner.transform().position().z;
+    for (int i = 0; i < 60 * 20; ++i) {
+        world.step(kFrame);
+        const glm::vec3 at = prisoner.transform().position();
+        // Where he passes the line of the wall says whether he went through it.
+        if ((lastZ < 0.0f) != (at.z < 0.0f)) {
+            if (at.x < 6.0f) crossedWall = true;
+            else wentThroughDoorway = true;
+        }
+        if (at.x > 10.0f) crossedWall = true;  // nor through the end wall
+        lastZ = at.z;
+    }
+    EXPECT_FALSE(crossedWall) << "he walked through a wall";
+    EXPECT_TRUE(wentThroughDoorway) << "he never came round to her side";
+    const float gap = glm::distance(prisoner.transform().position(), p.transform().position());
+    EXPECT_LT(gap, 2.0f) << "he ends within MinDist of her";
+    EXPECT_FALSE(animatorOf(prisoner).getBool("walk")) << "and stands there";
+    EXPECT_NEAR(prisoner.transform().position().y, 0.0f, 0.05f) << "level, not tipped by a corner";
+    EXPECT_FALSE(anyError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FollowRoundWall,
+                         ::testing::Values(WallCase{"StraightAcross", {-10, 0, 3}},
+                                           WallCase{"FarFromTheDoorway", {-24, 0, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CharacterWorld, AFollowerWithNoReachCoversAnyDistanceWithinAFewFrames) {
     engine::Object& p = player({120, 0, 0});
     engine::Object& prisoner = walker("Prisoner", {0, 0, 0});
