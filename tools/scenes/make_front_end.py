@@ -237,11 +237,15 @@ def main_menu():
         days.append(button("day%d" % (d + 1), "Day %d" % (d + 1), "Day %d\n%d" % (d + 1, coins_for_day), [],
                            (x, 10), (160, 200), BLUE, font=32,
                            extra=None))
+    # The reward panel's own image is the dim backdrop over the whole menu, like every other popup's,
+    # so the menu's buttons neither show through round the frame nor take taps while it is up; the
+    # frame is its first child. Everything on it is placed from the screen's centre, as before.
     rewards = canvas("rewardcanvas", "RewardCanvas", 4, [
-        panel("rewardspanel", "RewardsPanel", (1400, 640), [
+        {"id": "rewardspanel", "name": "RewardsPanel", "active": False, "components": [full(), image(DIM)], "children": [
+            {"name": "Frame", "components": [rect((0.5, 0.5), (0, 0), (1400, 640)), image(PANEL)]},
             label("Title", "Daily gift", (0, 230), font=64, colour=ACCENT),
             label("Hint", "Come back every day for a bigger gift!", (0, 150), font=40, colour="#aab4c2")] + days + [
-            button("rewardclose", "Close", "CLOSE", [binding(reward, "HideTarget", "@rewardspanel")], (0, -230), (300, 100), GREY)]),
+            button("rewardclose", "Close", "CLOSE", [binding(reward, "HideTarget", "@rewardspanel")], (0, -230), (300, 100), GREY)]},
         backdrop("rewardblack", "Black"),
         panel("collected", "RewardCollected", (1000, 480), [
             label("Message", "", (0, 90), font=64, colour=ACCENT),

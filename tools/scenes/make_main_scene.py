@@ -1089,20 +1089,39 @@ def main():
         raise SystemExit("make_main_scene: level trees missing: " + ", ".join(missing))
     write(os.path.join(SCENES, "MainScene.json"), main_scene(roots))
     bake_town_navmesh()
-    write(os.path.join(SCENES, "Loading.json"), {
+    write(os.path.join(SCENES, "Loading.json"), loading_scene())
+
+
+def loading_scene():
+    """The loading scene, dressed like the splash screen the player saw first: the title, the line under
+    it, a caption that breathes (so the screen is plainly alive in the half second before the bar moves)
+    and the bar of the load's progress."""
+    ink, accent = "#14202e", "#f2b134"
+    caption = label("Caption", "Loading...", (0, -150), (900, 80), 44)
+    caption["components"][1]["Colour"] = "#aab4c2"
+    caption["components"].append({"type": "ScaleTween", "Time": 0.6, "Sscale": [1, 1, 1], "FScale": [1.08, 1.08, 1],
+                                  "Loop": True, "start": True, "EaseType": "easeInOutSine"})
+    title = label("Title", "Velmorra", (0, 200), (1400, 200), 150)
+    title["components"][1]["Colour"] = accent
+    return {
         "kind": "scene",
-        "comment": "The loading scene: a banner and a bar while the gameplay scene loads.",
-        "objects": [{"name": "Camera", "components": [{"type": "Camera", "Background": "#101820"}]},
+        "comment": "The loading scene: the title, a caption and the bar while the gameplay scene loads. "
+                   "Written by tools/scenes/make_main_scene.py.",
+        "objects": [{"name": "Camera", "components": [{"type": "Camera", "Background": ink}]},
                     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-                        {"id": "loadingscreen", "name": "LoadingScreen", "components": [full(), image("#101820")],
-                         "children": [label("Title", "Loading...", (0, 120), (900, 120), 72),
-                                      {"name": "BarBack", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -60), (1000, 60)), image("#333333")]},
+                        {"id": "loadingscreen", "name": "LoadingScreen", "components": [full(), image(ink)],
+                         "children": [title,
+                                      label("Subtitle", "A day on duty. A day at home.", (0, 40), (1400, 100), 56),
+                                      caption,
+                                      {"name": "BarBack", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -230), (1000, 48)),
+                                                                         image("#2a3442", PointerTarget=False)]},
                                       {"id": "filler", "name": "Bar",
-                                       "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -60), (1000, 60)),
-                                                      image("#f2b134", FillMethod="Horizontal", FillAmount=0)]}]}]},
+                                       "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -230), (1000, 48)),
+                                                      image(accent, FillMethod="Horizontal", FillAmount=0,
+                                                            PointerTarget=False)]}]}]},
                     {"name": "Loader", "components": [{"type": "LoadingScript", "loadingObj": "@loadingscreen",
                                                        "loadingFiller": "@filler", "sceneToLoad": "MainScene"}]},
-                    ad_loading_panel()]})
+                    ad_loading_panel()]}
 
 
 def bake_town_navmesh():

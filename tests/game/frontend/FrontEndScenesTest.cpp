@@ -23,6 +23,7 @@
 #include "engine/ui/SaveProblemNotice.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/Analytics.h"
 #include "game/frontend/FrontendSettings.h"
 #include "game/frontend/MainMenu.h"
@@ -237,6 +238,38 @@ TEST_F(FrontEndScenes, TheBackKeyOpensTheExitPromptOnlyFromTheMenuItself) {
     ASSERT_TRUE(tap("MainCanvas/FreeCoins"));
     pressBack();
     EXPECT_FALSE(shown("ExitCanvas"));
+}
+
+// A popup on the menu dims all of it: no menu button shows through round the
+// frame or takes a finger while it is up. The daily gift opens by itself two
+// seconds in; the exit prompt comes with the back key once the gift is closed.
+TEST_F(FrontEndScenes, EveryMenuPopupCoversTheWholeMenuBehindIt) {
+    install();
+    ASSERT_TRUE(bootToMenu());
+    engine::UiSystem& ui = *engine::UiSystem::of(*world);
+    const char* menuButtons[] = {"MainCanvas/Play",      "MainCanvas/Settings", "MainCanvas/Rate",
+                                 "MainCanvas/MoreGames", "MainCanvas/Share",    "MainCanvas/FreeCoins",
+                                 "MainCanvas/Privacy",   "MainCanvas/Reset",    "MainCanvas/Exit"};
+    const auto expectAllCovered = [&](const char* popup) {
+        for (const char* path : menuButtons) {
+            engine::Object* b = at(path);
+            ASSERT_NE(b, nullptr) << path;
+            const auto reach = ui.checkReach(*b);
+            EXPECT_EQ(reach.reach, engine::UiSystem::Reach::Covered) << path << " under " << popup << ": " << reach.reason;
+        }
+    };
+    for (const char* path : menuButtons)
+        EXPECT_EQ(ui.checkReach(*at(path)).reach, engine::UiSystem::Reach::Reachable) << path << " before any popup";
+    stepSeconds(2.2);
+    ASSERT_TRUE(shown("RewardCanvas/RewardsPanel"));
+    expectAllCovered("the daily gift");
+    EXPECT_EQ(ui.checkReach(*at("RewardCanvas/RewardsPanel/Close")).reach, engine::UiSystem::Reach::Reachable);
+    ASSERT_TRUE(tap("RewardCanvas/RewardsPanel/Close"));
+    step();
+    EXPECT_EQ(ui.checkReach(*at("MainCanvas/Settings")).reach, engine::UiSystem::Reach::Reachable) << "closed, it dims nothing";
+    pressBack();
+    ASSERT_TRUE(shown("ExitCanvas"));
+    expectAllCovered("the exit prompt");
 }
 
 TEST_F(FrontEndScenes, TheSettingsOpenThreeSecondsAfterTheTapBehindTheLargeBanner) {
