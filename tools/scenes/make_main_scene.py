@@ -543,7 +543,7 @@ def canvas_children():
               "children": [{"name": "Label", "components": [full(), text("EAT", 32, "#202020")]}]},
              # Off until a fight level shows it (police level 4); it comes and goes with the other controls.
              {"id": "strikebtn", "name": "Strike", "active": False,
-              "components": [rect((0.5, 0.5), (0.5, 0.5), (-120, 230), (170, 170)), image("#d04030"),
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (-120, 230), (170, 170)), image("#e0563b"),
                              {"type": "TouchControlsButton", "ButtonName": "Fire1"}],
               "children": [{"name": "Label", "components": [full(), text("STRIKE", 30, "#ffffff")]}]}]},
         # Her health, shown from the first sting (police level 4); below the top buttons at every screen shape.
@@ -698,7 +698,8 @@ def popup_children():
              "components": [full(), {"type": "PreSuccess", "Successpopup": "@result", "TotalScore": "@prompttotal:Text",
                                      "Score_pref": "TotalMoney"}, focus("later", "later")],
              "children": [label("Well done", "Level complete!", (0, 260), (1000, 100), 64),
-                          {"id": "prompttotal", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("", 48)]},
+                          # What the level paid, until a doubled reward writes the new total here.
+                          {"id": "prompttotal", "name": "Coins", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 110), (800, 90)), text("+200 coins", 48)]},
                           button("double", "Double", "DOUBLE COINS", "@doublevideo:WatchVideo", "watchvideo", (0.5, 0.5), (-220, -200), (400, 120)),
                           button("later", "Later", "CONTINUE", "@prompt:PreSuccess", "Later", (0.5, 0.5), (220, -200), (400, 120))]},
             {"id": "result", "name": "Result", "active": False, "components": [full(), focus("next", "successhome")],
@@ -839,12 +840,13 @@ SKIN_ICONS = {
     "settingclose": ("back", "Close", "right"), "mchome": ("home", "Home", "right"),
     "finalhome": ("home", "Home", "right"), "tofamily": ("next", "Family mode", "right"),
     "double": ("coin", "Double coins", "right"), "later": ("next", "Continue", "right"),
-    "ratesubmit": ("star", "Submit", "right"),
+    "ratesubmit": ("star", "Submit", "right"), "strikebtn": ("action", "Strike", "below"),
 }
 
 # The key or controller button that presses a button, shown under it for the device in use.
 SKIN_BADGES = {"pausebtn": ("Esc", "Start"), "action": ("F", "Y"), "carin": ("F", "Y"), "carout": ("F", "Y"),
-               "sprint": ("Shift", "L3"), "eat": ("E", "B")}
+               "sprint": ("Shift", "L3"), "eat": ("E", "B"),
+               "strikebtn": ("Ctrl", "X")}
 
 
 def device_hint(name, touch, keyboard, controller, components, once=None, seconds=8):
