@@ -44,15 +44,16 @@ FLOORS = {"wood": "wood", "tile": "tile", "concrete": "concrete", "asphalt": "as
 class Mesh:
     """One bmesh for a whole model, faces tagged with their material."""
 
-    def __init__(self, origin):
+    def __init__(self, origin, palette=None):
         self.bm = bmesh.new()
-        self.mats = []
+        # Models of several parts (the roller door's panels) share one palette picture, so
+        # every part is the same material.
+        self.palette = palette if palette is not None else Palette()
+        self.mats = self.palette.colours
         self.ox, self.oz = origin
 
     def _mat(self, name):
-        if name not in self.mats:
-            self.mats.append(name)
-        return self.mats.index(name)
+        return self.palette.index(name)
 
     def _b(self, x, y, z):
         return (-(x - self.ox), -(z - self.oz), y)
@@ -76,7 +77,7 @@ class Mesh:
         draw (and one more for its shadow). Flat UVs have no slope, so no mipmap blends cells."""
         bmesh.ops.recalc_face_normals(self.bm, faces=self.bm.faces)
         uv = self.bm.loops.layers.uv.new("UVMap")
-        cells, cell = 8, 4
+        cells, cell = Palette.CELLS, Palette.CELL
         side = cells * cell
         for f in self.bm.faces:
             i = f.material_index
@@ -85,11 +86,60 @@ class Mesh:
             for loop in f.loops:
                 loop[uv].uv = (u, v)
             f.material_index = 0
-        if len(self.mats) > cells * cells:
-            raise SystemExit("town: %s has %d colours, at most %d" % (name, len(self.mats), cells * cells))
-        image = bpy.data.images.new(name + "_palette", side, side, alpha=False)
+        mesh = bpy.data.meshes.new(name)
+        self.bm.to_mesh(mesh)
+        self.bm.free()
+        mesh.materials.append(self.palette.material(name))
+        for p in mesh.polygons:
+            p.use_smooth = False
+        obj = bpy.data.objects.new(name, mesh)
+        bpy.context.scene.collection.objects.link(obj)
+        return obj
+
+
+class Palette:
+    """The colours of one model file as cells of one small picture, and the one material showing it."""
+
+    CELLS, CELL = 8, 4
+    made = []
+
+    def __init__(self):
+        Palette.made.append(self)
+        self.colours = []
+        self._material = None
+        self._image = None
+
+    def index(self, name):
+        if name not in self.colours:
+            if len(self.colours) == self.CELLS * self.CELLS:
+                raise SystemExit("town: more than %d colours in one model" % (self.CELLS * self.CELLS))
+            self.colours.append(name)
+        return self.colours.index(name)
+
+    def material(self, name):
+        if self._material is None:
+            side = self.CELLS * self.CELL
+            self._image = bpy.data.images.new(name + "_palette", side, side, alpha=False)
+            material = bpy.data.materials.new("town")
+            material.use_backface_culling = True
+            material.use_nodes = True
+            bsdf = material.node_tree.nodes["Principled BSDF"]
+            bsdf.inputs["Roughness"].default_value = 0.8
+            tex = material.node_tree.nodes.new("ShaderNodeTexImage")
+            tex.image = self._image
+            tex.interpolation = "Closest"
+            material.node_tree.links.new(tex.outputs["Color"], bsdf.inputs["Base Color"])
+            self._material = material
+        return self._material
+
+    def paint(self):
+        """Fills the picture with every colour the model's parts use (once they are all made)."""
+        if self._image is None:
+            return
+        cells, cell = self.CELLS, self.CELL
+        side = cells * cell
         pixels = [0.0] * (side * side * 4)
-        for i, m in enumerate(self.mats):
+        for i, m in enumerate(self.colours):
             # The picture holds the palette's own colours, as the town's scene materials do.
             h = art.PALETTE[m].lstrip("#")
             colour = [int(h[j:j + 2], 16) / 255.0 for j in (0, 2, 4)]
@@ -98,26 +148,8 @@ class Mesh:
                 for x in range(cx, cx + cell):
                     k = (y * side + x) * 4
                     pixels[k:k + 4] = [colour[0], colour[1], colour[2], 1.0]
-        image.pixels = pixels
-        image.pack()
-        material = bpy.data.materials.new("town")
-        material.use_backface_culling = True
-        material.use_nodes = True
-        bsdf = material.node_tree.nodes["Principled BSDF"]
-        bsdf.inputs["Roughness"].default_value = 0.8
-        tex = material.node_tree.nodes.new("ShaderNodeTexImage")
-        tex.image = image
-        tex.interpolation = "Closest"
-        material.node_tree.links.new(tex.outputs["Color"], bsdf.inputs["Base Color"])
-        mesh = bpy.data.meshes.new(name)
-        self.bm.to_mesh(mesh)
-        self.bm.free()
-        mesh.materials.append(material)
-        for p in mesh.polygons:
-            p.use_smooth = False
-        obj = bpy.data.objects.new(name, mesh)
-        bpy.context.scene.collection.objects.link(obj)
-        return obj
+        self._image.pixels = pixels
+        self._image.pack()
 
 
 class Frame:
@@ -581,14 +613,87 @@ def build_door(kind):
     return mesh.save(kind)
 
 
+# The station's roller door: its origin is the middle of the opening on the ground, its
+# width along +X (its right), its front (+Z) the street side. The curtain is four panels of
+# slats that roll up into the housing over the opening: in the clip "open" the curtain rises
+# as one at a steady speed and each panel stops once it is inside the housing, where the
+# panels stack out of sight; "closing" is the same backwards and "closed" holds it shut.
+ROLLER_WIDTH = 6.0
+ROLLER_HOUSING = 2.5      # the housing's underside: the clear height once the door is up
+ROLLER_PANELS = 4
+ROLLER_SECONDS = 2.0      # the clip files' length (assets/animation/props/roll_up, roll_down)
+
+
+def build_roller_door():
+    root = art.empty("roller_door")
+    palette = Palette()
+    frame = Mesh((0, 0), palette)
+    f = Frame(frame, (0, 0), 0)
+    w = ROLLER_WIDTH
+    top = T.building("station")["walls"][0]["height"]
+    # The housing fills the top of the opening and stands proud of the wall on both sides,
+    # carrying the station's navy band across the doorway.
+    f.box(0, -0.05, ROLLER_HOUSING, w + 0.3, 0.7, top - ROLLER_HOUSING, "steel")
+    f.box(0, 0.31, 2.75, w + 0.3, 0.02, 0.3, "police_navy")
+    f.box(0, -0.41, 2.75, w + 0.3, 0.02, 0.3, "police_navy")
+    for s in (-1, 1):
+        f.box(s * (w / 2 - 0.06), 0, 0, 0.12, 0.2, ROLLER_HOUSING, "charcoal")   # the guide rails
+    frame.save("housing").parent = root
+    panel_h = ROLLER_HOUSING / ROLLER_PANELS
+    slats = 3
+    fps = bpy.context.scene.render.fps
+    end = int(round(ROLLER_SECONDS * fps))
+    for i in range(ROLLER_PANELS):
+        m = Mesh((0, 0), palette)
+        p = Frame(m, (0, 0), 0)
+        p.box(0, 0, 0, w - 0.2, 0.06, panel_h, "steel")
+        for k in range(slats):
+            # A groove at the foot of every slat, on both faces.
+            p.box(0, 0, k * panel_h / slats, w - 0.2, 0.09, 0.035, "charcoal")
+        if i == 0:
+            p.box(0, 0, 0, w - 0.2, 0.1, 0.06, "black")             # the rubber seal
+            p.box(0, 0, 0.12, w - 0.2, 0.08, 0.1, "yellow")         # the warning strip
+        obj = m.save("panel_%d" % i)
+        obj.parent = root
+        y0 = i * panel_h
+        obj.location = (0, 0, y0)
+        stop = int(round(end * (ROLLER_HOUSING - y0) / ROLLER_HOUSING))
+        clips = {"open": [(0, y0), (stop, ROLLER_HOUSING), (end, ROLLER_HOUSING)],
+                 "closing": [(0, ROLLER_HOUSING), (end - stop, ROLLER_HOUSING), (end, y0)],
+                 "closed": [(0, y0), (end, y0)]}
+        obj.animation_data_create()
+        for name, keys in clips.items():
+            action = bpy.data.actions.new("%s_%s" % (name, obj.name))
+            obj.animation_data.action = action
+            for frame_no, z in keys:
+                obj.location = (0, 0, z)
+                obj.keyframe_insert("location", frame=frame_no)
+            for fc in action.fcurves:
+                for kp in fc.keyframe_points:
+                    kp.interpolation = "LINEAR"
+            track = obj.animation_data.nla_tracks.new()
+            track.name = name
+            track.strips.new(name, 0, action)
+            obj.animation_data.action = None
+        obj.location = (0, 0, y0)
+    return root
+
+
 def main():
     out, rest = art.args()
     art.reset()
+    Palette.made.clear()
+    animated = False
     if rest and rest[0] == "door":
         build_door(rest[1])
+    elif rest and rest[0] == "roller_door":
+        build_roller_door()
+        animated = True
     else:
         build_building(rest[0])
-    art.export(out, animations=False)
+    for palette in Palette.made:
+        palette.paint()
+    art.export(out, animations=animated)
 
 
 main()

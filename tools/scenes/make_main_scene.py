@@ -1044,10 +1044,11 @@ def main_scene(level_roots):
                       headlights(),
                       # Beside the driver's door, on the road: where she gets out.
                       {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
-        # The roller door of the station garage, behind the car's start there.
-        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 1.6, -39.5], "rotation": [0, 90, 0], "scale": [6, 3.2, 0.3]},
-         "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/house_blue"},
-                        {"type": "Animator", "Controller": "animator:door"}]},
+        # The roller door of the station garage, behind the car's start there: in the doorway of
+        # the east wall, its front to the street; "Open" rolls it up into its housing.
+        {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 0, -39.5], "rotation": [0, 90, 0]},
+         "components": [{"type": "ModelRenderer", "Model": "model:town/roller_door"},
+                        {"type": "Animator", "Controller": "animator:roller_door"}]},
         street_lamps(),
         {"id": "carstarts", "name": "CarStarts", "children": car_starts},
         dict(town(), components=navigation_surfaces()),

@@ -1,15 +1,21 @@
 // Every shipped model reads, fits its role's size, and a person has every
-// clip the player's state machine plays (by the state's name or its clip's).
+// clip the player's state machine plays (by the state's name or its clip's);
+// the station's roller door rolls up into its housing and back down.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "engine/models/Model.h"
+#include "engine/scene3d/ModelRenderer.h"
 
 namespace {
 
@@ -82,6 +88,72 @@ TEST(ShippedModels, ThePoliceCarHasTheNodesTheGameMoves) {
     EXPECT_TRUE(livery) << "the body's material slot takes the livery";
     // The left door is on the car's left: the engine's -X.
     EXPECT_LT(car->nodes()[std::size_t(car->findNode("door_L"))].translation.x, 0.0f);
+}
+
+// The roller door's curtain is four panels 0.625 m high under a housing whose underside is
+// 2.5 m up; over the 2 s of "open" the curtain rises 1.25 m a second and each panel stops once
+// it is inside the housing (its foot at 2.5 m), so the opening clears from the top down.
+constexpr float kPanel = 0.625f, kHousing = 2.5f;
+
+float panelFoot(int panel, float openedSeconds) { return std::min(kHousing, panel * kPanel + 1.25f * openedSeconds); }
+
+struct RollerDoor : ::testing::Test {
+    std::shared_ptr<engine::CaptureLogSink> log = std::make_shared<engine::CaptureLogSink>();
+    engine::ScopedLogSink scope{log};
+    engine::World world;
+    engine::Animator* animator = nullptr;
+    engine::ModelRenderer* door = nullptr;
+
+    void SetUp() override {
+        auto& o = world.createObject("StationDoor");
+        o.transform().setPosition({46, 0, -39.5f});
+        animator = &o.addComponent<engine::Animator>();
+        animator->setController(engine::AnimatorControllerAsset{"roller_door"});
+        door = &o.addComponent<engine::ModelRenderer>();
+        door->setModel(engine::ModelAsset{"town/roller_door"});
+        seconds(1.0 / 60);
+        ASSERT_TRUE(door->model());
+    }
+    void seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) world.step(1.0 / 60);
+    }
+    float foot(int panel) { return door->nodePosition("panel_" + std::to_string(panel)).y; }
+};
+
+TEST_F(RollerDoor, OpenRollsTheCurtainUpIntoTheHousing) {
+    struct Case {
+        const char* state;
+        float normalizedTime;
+        float opened;  // seconds of rolling up that the pose shows
+    };
+    const Case cases[] = {
+        {"closed", 0.0f, 0.0f}, {"open", 0.0f, 0.0f},   {"open", 0.2f, 0.4f},   {"open", 0.5f, 1.0f},
+        {"open", 1.0f, 2.0f},   {"open", 1.7f, 2.0f},   // held up once rolled
+        {"closing", 0.2f, 1.6f}, {"closing", 0.5f, 1.0f}, {"closing", 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        animator->play(c.state, 0, c.normalizedTime);
+        door->updatePose();
+        for (int p = 0; p < 4; ++p)
+            EXPECT_NEAR(foot(p), panelFoot(p, c.opened), 1e-3f) << c.state << " at " << c.normalizedTime << ", panel " << p;
+    }
+}
+
+TEST_F(RollerDoor, TheOpenFlagRaisesItAndClearingItLowersIt) {
+    animator->setBool("Open", true);
+    seconds(2.2);
+    EXPECT_TRUE(animator->isInState("open"));
+    // Up: the curtain's foot is at the housing, clear of a patrol car's roof lights.
+    EXPECT_NEAR(foot(0), kHousing, 1e-3f);
+    animator->setBool("Open", false);
+    seconds(1.0);
+    EXPECT_TRUE(animator->isInState("closing"));
+    EXPECT_NEAR(foot(0), kHousing - 1.25f, 0.05f) << "half way down after a second";
+    seconds(1.2);
+    EXPECT_TRUE(animator->isInState("closed"));
+    for (int p = 0; p < 4; ++p) EXPECT_NEAR(foot(p), p * kPanel, 1e-3f) << "shut, panel " << p;
+    // Every state found its clip in the model: nothing warned of a missing one.
+    for (const auto& r : log->records()) EXPECT_LT(r.level, engine::LogLevel::Warning) << r.message;
 }
 
 }  // namespace
