@@ -31,6 +31,8 @@ art.PALETTE.update({
     "wall_home": "#efe3c8", "wall_station": "#dfe6f0", "wall_shop": "#f6f4ee", "wall_cafe": "#cfe8e4",
     "wall_bank": "#e8dcc0", "wall_mall": "#f2e6da", "wall_school": "#c8674a", "wall_warehouse": "#8e8a80",
     "wall_hospital": "#f4f6f6", "fence": "#6d7278", "window": "#7fa9cc",
+    "stone": "#e9e3d3", "wall_court": "#d9cfb8", "slate": "#5b6570",
+    "hedge": "#4c9446", "hedge_dark": "#2f6a32", "cone": "#f26a1b", "gold_dark": "#b88a1c", "paper": "#f7f3e6",
 })
 
 WALLS = {"home": "wall_home", "station": "wall_station", "fuel": "wall_shop", "cafe": "wall_cafe", "bank": "wall_bank",
@@ -68,6 +70,19 @@ class Mesh:
         for i in range(n):
             j = (i + 1) % n
             faces.append(self.bm.faces.new((lo[i], lo[j], hi[j], hi[i])))
+        for f in faces:
+            f.material_index = mi
+
+    def gable(self, x0, x1, z0, z1, y0, rise, mat):
+        """A roof ridge running along z: a triangle across x (x0..x1, from y0 up `rise`) drawn from z0 to z1."""
+        mi = self._mat(mat)
+        tri = [(x0, y0), (x1, y0), ((x0 + x1) / 2, y0 + rise)]
+        a = [self.bm.verts.new(self._b(x, y, z0)) for x, y in tri]
+        b = [self.bm.verts.new(self._b(x, y, z1)) for x, y in tri]
+        faces = [self.bm.faces.new(a), self.bm.faces.new(b[::-1])]
+        for i in range(3):
+            j = (i + 1) % 3
+            faces.append(self.bm.faces.new((a[i], b[i], b[j], a[j])))
         for f in faces:
             f.material_index = mi
 
@@ -374,14 +389,12 @@ def fixture(mesh, fx):
             f.box(0, s * 0.65, 0, sa, 1.2, sy - 0.05, "green")
             f.box(0, s * 0.65, sy - 0.05, sa + 0.05, 1.25, 0.05, "charcoal")
     elif k == "swings":
+        # The frame only: its seats are objects of their own (town_swing_seat), swung by a task.
         for da in (-1, 1):
             for dc in (-1, 1):
                 f.box(da * (sa / 2 - 0.1), dc * (sc / 2 - 0.1), 0, 0.12, 0.12, sy, "red")
-        f.box(0, 0, sy, sa, 0.12, 0.12, "red")
-        for s in (-1, 1):
-            f.box(s * 1.0, 0, 0.45, 0.5, 0.25, 0.05, "black")
-            for t in (-1, 1):
-                f.box(s * 1.0 + t * 0.22, 0, 0.5, 0.02, 0.02, sy - 0.5, "chrome")
+            f.box(da * (sa / 2 - 0.1), 0, sy - 0.6, 0.1, sc - 0.2, 0.08, "red")   # the braces
+        f.box(0, 0, sy - 0.06, sa, 0.12, 0.12, "red")
     elif k == "pitch":
         f.box(0, 0, 0.004, sa, sc, 0.01, "pitch")
         line = 0.12
@@ -533,9 +546,51 @@ def floors(mesh, b):
         f.box((x0 + x1) / 2, (z0 + z1) / 2, 0.005, x1 - x0, z1 - z0, 0.02, mat)
 
 
+def courthouse(mesh, b):
+    """A stone hall on a podium, its portico of columns and its pediment facing the street to
+    the north, steps down to the pavement: the one building in town that looks its age."""
+    f = Frame(mesh, (0, 0), 0)
+    x0, z0, x1, z1 = b["rect"]
+    cx = (x0 + x1) / 2
+    front = z1 - 1.0                     # the podium's front edge, the steps below it
+    top = 0.45
+    f.box(cx, (z0 + front) / 2, 0, x1 - x0, front - z0, top, "stone")
+    for k, depth in ((1, 1.0), (2, 2 / 3)):
+        f.box(cx, front + depth / 2, 0, x1 - x0 - 2.0, depth, top * k / 3, "stone")
+    hall_front = front - 1.6
+    hx0, hx1, hz0 = x0 + 0.5, x1 - 0.5, z0 + 0.5
+    height = 6.2
+    f.box(cx, (hz0 + hall_front) / 2, top, hx1 - hx0, hall_front - hz0, height - top, "wall_court")
+    # Tall windows down the sides and the great door under the portico.
+    for i in range(3):
+        z = hz0 + 1.6 + i * (hall_front - hz0 - 3.2) / 2
+        for x in (hx0, hx1):
+            f.box(x, z, 1.4, 0.06, 1.2, 3.0, "window")
+    for x in (cx - 3.8, cx + 3.8):
+        f.box(x, hall_front, 1.4, 1.2, 0.06, 3.0, "window")
+    f.box(cx, hall_front, top, 2.4, 0.08, 3.4, "wood_dark")
+    f.box(cx, hall_front + 0.02, top + 3.6, 1.6, 0.06, 0.4, "police_gold")
+    # The portico: six columns with their bases and capitals, the beam over them.
+    n = 6
+    span = hx1 - hx0 - 1.0
+    column_z = front - 0.6
+    for i in range(n):
+        x = hx0 + 0.5 + i * span / (n - 1)
+        f.box(x, column_z, top, 0.8, 0.8, 0.25, "stone")
+        f.cyl(x, column_z, top + 0.25, 0.3, height - top - 0.55, "stone", 10)
+        f.box(x, column_z, height - 0.3, 0.8, 0.8, 0.3, "stone")
+    f.box(cx, (hall_front + front) / 2 - 0.05, height, hx1 - hx0 + 0.4, front - hall_front + 0.3, 0.6, "stone")
+    # The roof: its ridge runs back from the pediment over the portico.
+    mesh.gable(hx0 - 0.2, hx1 + 0.2, hz0 - 0.2, front - 0.4, height + 0.6, 1.7, "slate")
+    mesh.gable(hx0 - 0.2, hx1 + 0.2, front - 0.4, front + 0.15, height + 0.6, 1.7, "stone")
+
+
 def roofs(mesh, b):
     f = Frame(mesh, (0, 0), 0)
     x0, z0, x1, z1 = b["rect"]
+    if b.get("style") == "courthouse":
+        courthouse(mesh, b)
+        return
     if b["name"] == "warehouse":
         # The dark hall: a roof keeps the sun out; ridge lights in a row.
         f.box((x0 + x1) / 2, (z0 + z1) / 2, 5.0, x1 - x0 + 0.6, z1 - z0 + 0.6, 0.25, "steel")
@@ -586,6 +641,13 @@ def build_door(kind):
     sa, sy, sc = fx["size"]
     mesh = Mesh((0, 0))
     f = Frame(mesh, (0, 0), 0)
+    if kind == "swing_seat":
+        # Hangs from its origin (the bar), the seat lying along the bar, 0.45 m over the ground.
+        drop = T.SWING_PIVOT - 0.45
+        f.box(0, 0, -drop, sa, sc, 0.05, "black")
+        for t in (-1, 1):
+            f.box(0, t * (sc / 2 - 0.03), -drop + 0.05, 0.025, 0.025, drop - 0.05, "chrome")
+        return mesh.save(kind)
     if kind == "jail_door":
         f.box(sa / 2, 0, 0, sa, sc, 0.08, "steel")
         f.box(sa / 2, 0, sy - 0.08, sa, sc, 0.08, "steel")
@@ -610,6 +672,211 @@ def build_door(kind):
             f.box(handle[0], sc / 2 + 0.03, handle[1], sa * 0.7, 0.03, handle[2], "chrome")
         else:
             f.box(handle[0], sc / 2 + 0.03, handle[1], 0.03, 0.03, handle[2], "chrome")
+    return mesh.save(kind)
+
+
+# --- Level props ------------------------------------------------------------------
+# What a level adds to the town (cover, furniture, the things a task handles), each a model
+# of its own under props/, its origin on the ground (or the table) under its middle, its
+# front +Z. One draw each, like the buildings.
+
+def prop_hedge(f):
+    """A clipped hedge 16 m long along X, 1 m thick, 1.4 m high."""
+    f.box(0, 0, 0, 16.0, 0.9, 0.25, "hedge_dark")
+    f.box(0, 0, 0.25, 16.0, 1.0, 0.85, "hedge")
+    for i in range(10):
+        a = -7.2 + i * 1.6
+        f.box(a, 0.02 * (i % 3 - 1), 1.1, 1.7, 0.92, 0.22 + 0.08 * (i % 3), "hedge" if i % 2 else "leaf")
+
+
+def prop_bush(f):
+    """A round shrub 2.2 m across and 1.4 m high, big enough for a child to crouch behind."""
+    f.cyl(0, 0, 0, 0.9, 0.2, "hedge_dark", 9)
+    f.cyl(0, 0, 0.2, 1.1, 0.5, "hedge", 9)
+    f.cyl(0, 0, 0.7, 0.9, 0.4, "leaf", 9)
+    f.cyl(0, 0, 1.1, 0.55, 0.3, "hedge", 9)
+    for a, c, r in ((0.6, 0.5, 0.45), (-0.55, 0.45, 0.4), (0.1, -0.7, 0.45)):
+        f.cyl(a, c, 0.6, r, 0.55, "leaf", 7)
+
+
+def prop_trophy(f):
+    """A gold cup on a dark plinth, 0.42 m high."""
+    f.box(0, 0, 0, 0.2, 0.2, 0.08, "wood_dark")
+    f.cyl(0, 0, 0.08, 0.035, 0.12, "police_gold", 8)
+    f.cyl(0, 0, 0.2, 0.06, 0.04, "gold_dark", 8)
+    f.cyl(0, 0, 0.24, 0.1, 0.15, "police_gold", 10)
+    f.cyl(0, 0, 0.39, 0.115, 0.03, "gold_dark", 10)
+    for s in (-1, 1):
+        f.box(s * 0.13, 0, 0.27, 0.04, 0.03, 0.1, "police_gold")
+
+
+def prop_award_table(f):
+    """A small table 0.9 x 0.6, 0.8 high, under a navy cloth with a gold edge."""
+    f.box(0, 0, 0.05, 0.9, 0.6, 0.75, "police_navy")
+    f.box(0, 0, 0.76, 0.92, 0.62, 0.04, "police_navy")
+    f.box(0, 0.301, 0.6, 0.9, 0.02, 0.05, "police_gold")
+    f.box(0, 0, 0, 0.8, 0.5, 0.05, "wood_dark")
+
+
+def prop_garden_table(f):
+    """The family's table on the lawn (1.4 x 2.4, its length along Z) with a chair where each
+    of them sits in the last evening: the husband at the south end, the mother at the north
+    end, the daughter on the west side and the little one on the east."""
+    f.box(0, 0, 0.72, 1.4, 2.4, 0.06, "wood")
+    legs(f, 1.4, 2.4, 0.72, "wood_dark")
+    f.box(0, 0, 0.78, 1.0, 2.0, 0.01, "white")          # the cloth
+    for (a, c, yaw) in ((0, -2.5, 0), (0, 3.0, 180), (-1.3, 0.5, 90), (1.3, 0.0, -90)):
+        chair(Frame(f.m, f.world(a, c), yaw, f.y), 0, -0.05, "wood_dark")
+
+
+def prop_cone(f):
+    """A traffic cone 0.6 m high on its square foot."""
+    f.box(0, 0, 0, 0.36, 0.36, 0.04, "black")
+    y = 0.04
+    for r, h, mat in ((0.15, 0.14, "cone"), (0.12, 0.12, "white"), (0.095, 0.14, "cone"), (0.07, 0.08, "white"),
+                      (0.045, 0.08, "cone")):
+        f.cyl(0, 0, y, r, h, mat, 10)
+        y += h
+
+
+def prop_bomb(f):
+    """A case with its timer and a bundle of wires over the top (the removable part sits on
+    it at (0.18, 0.41) in the level)."""
+    f.box(0, 0, 0, 0.7, 0.45, 0.4, "charcoal")
+    f.box(0, 0, 0.4, 0.72, 0.47, 0.03, "black")
+    f.box(-0.15, 0.226, 0.12, 0.28, 0.02, 0.14, "black")     # the timer's face
+    f.box(-0.15, 0.238, 0.15, 0.22, 0.01, 0.08, "siren_red")
+    for k, mat in enumerate(("red", "blue", "yellow")):
+        f.box(-0.02, -0.1 + 0.1 * k, 0.43, 0.5, 0.025, 0.025, mat)
+    for s in (-1, 1):
+        f.box(s * 0.27, 0, 0.43, 0.08, 0.3, 0.06, "steel")  # the clamps
+
+
+def prop_bomb_part(f):
+    """The part the defusal pulls out: a small box with its red light on top (origin at its middle)."""
+    f.box(0, 0, -0.07, 0.18, 0.18, 0.11, "steel")
+    f.cyl(0, 0, 0.04, 0.045, 0.04, "siren_red", 8)
+
+
+def prop_fingerprint_kit(f):
+    """An open case with its brush and a print card."""
+    f.box(0, 0, 0, 0.5, 0.35, 0.2, "police_black")
+    f.box(0, 0, 0.2, 0.46, 0.31, 0.02, "police_light")
+    f.box(0, -0.18, 0.2, 0.5, 0.03, 0.3, "police_black")     # the open lid, standing up behind
+    f.box(0.1, 0.03, 0.22, 0.2, 0.04, 0.04, "wood")           # the brush's handle
+    f.box(0.23, 0.03, 0.22, 0.06, 0.06, 0.05, "black")        # its bristles
+    f.box(-0.12, 0.02, 0.22, 0.15, 0.2, 0.01, "paper")
+    f.box(-0.12, 0.04, 0.231, 0.06, 0.06, 0.004, "charcoal")  # the print
+
+
+def prop_badge(f):
+    """Her police badge: a gold shield on a leather wallet, lying flat."""
+    f.box(0, 0, 0, 0.22, 0.28, 0.02, "brown")
+    f.cyl(0, 0.02, 0.02, 0.07, 0.015, "police_gold", 6)
+    f.box(0, -0.07, 0.02, 0.06, 0.05, 0.015, "police_gold")
+
+
+def prop_keys(f):
+    """A car key with its fob and a ring of two keys, lying flat."""
+    f.box(0, 0, 0, 0.06, 0.09, 0.025, "black")
+    f.box(0, 0.02, 0.025, 0.03, 0.03, 0.004, "red")
+    f.cyl(0, -0.06, 0, 0.025, 0.008, "chrome", 8)
+    f.box(0.04, -0.08, 0, 0.08, 0.015, 0.006, "chrome")
+    f.box(-0.03, -0.1, 0, 0.015, 0.07, 0.006, "police_gold")
+
+
+def prop_school_bag(f):
+    """The son's school bag, 0.4 wide, standing up, its flap and straps."""
+    f.box(0, 0, 0, 0.4, 0.2, 0.38, "blue")
+    f.box(0, 0.1, 0.12, 0.4, 0.02, 0.27, "sky")
+    f.box(0, 0.03, 0.36, 0.4, 0.16, 0.03, "sky")
+    for s in (-1, 1):
+        f.box(s * 0.12, -0.11, 0.05, 0.05, 0.02, 0.3, "police_black")
+
+
+def prop_school_bag_open(f):
+    """The school bag standing open, its flap thrown back."""
+    f.box(0, 0, 0, 0.4, 0.2, 0.36, "blue")
+    f.box(0, 0, 0.34, 0.36, 0.16, 0.02, "police_black")       # the dark inside
+    f.box(0, -0.13, 0.3, 0.4, 0.03, 0.3, "sky")
+    for s in (-1, 1):
+        f.box(s * 0.12, -0.11, 0.05, 0.05, 0.02, 0.25, "police_black")
+
+
+def prop_books(f):
+    """A pile of school books, 0.4 x 0.3."""
+    for k, (mat, da) in enumerate((("green", 0), ("red", 0.02), ("yellow", -0.015), ("blue", 0.01))):
+        f.box(da, 0, 0.038 * k, 0.38 - 0.02 * k, 0.28, 0.035, mat)
+        f.box(da + 0.005, 0.005, 0.038 * k + 0.004, 0.36 - 0.02 * k, 0.27, 0.028, "paper")
+
+
+def prop_laundry_basket(f):
+    """A woven basket 0.5 x 0.7, 0.6 high."""
+    f.box(0, 0, 0, 0.5, 0.7, 0.04, "tan")
+    for s in (-1, 1):
+        f.box(s * 0.23, 0, 0, 0.04, 0.7, 0.6, "tan")
+        f.box(0, s * 0.33, 0, 0.5, 0.04, 0.6, "tan")
+    for y in (0.15, 0.3, 0.45):
+        f.box(0, 0, y, 0.52, 0.72, 0.03, "wood")
+
+
+def prop_cap(colour):
+    def build(f):
+        """A child's cap, 0.22 across: its crown and a brim to the front."""
+        f.cyl(0, 0, 0, 0.11, 0.06, colour, 10)
+        f.cyl(0, 0, 0.06, 0.09, 0.04, colour, 10)
+        f.box(0, 0.13, 0, 0.16, 0.1, 0.015, "white")
+    return build
+
+
+PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_table": prop_award_table,
+         "garden_table": prop_garden_table, "cone": prop_cone, "bomb": prop_bomb, "bomb_part": prop_bomb_part,
+         "fingerprint_kit": prop_fingerprint_kit, "badge": prop_badge, "keys": prop_keys,
+         "school_bag": prop_school_bag, "school_bag_open": prop_school_bag_open, "books": prop_books, "laundry_basket": prop_laundry_basket,
+         "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow")}
+
+
+def prop_chicken():
+    """A whole chicken on its plate, 0.45 long: body and drumsticks in the material "chicken", whose
+    picture the roast task swaps from raw to roasted (UV-mapped from the side)."""
+    skin = art.material("tan").copy()
+    skin.name = "chicken"
+    parts = [art.ball("body", 0.17, (0, 0, 0.15), skin, scale=(0.9, 1.25, 0.75), subdivisions=2)]
+    for s in (-1, 1):
+        parts.append(art.ball("thigh", 0.08, (s * 0.12, 0.1, 0.12), skin, scale=(1, 1.4, 1)))
+        parts.append(art.cylinder("bone", 0.02, 0.1, (s * 0.14, 0.22, 0.16), art.material("cream"), rot=(70, 0, 0), segments=6))
+    for w in (-1, 1):
+        parts.append(art.ball("wing", 0.06, (w * 0.15, -0.08, 0.17), skin, scale=(0.6, 1.4, 0.7)))
+    body = art.join(parts, "chicken")
+    art.side_uvs(body)
+    plate = art.cylinder("plate", 0.26, 0.025, (0, 0, 0.0125), art.material("white"), segments=16)
+    return [body, plate]
+
+
+def prop_football():
+    """A football 0.4 across (the kicked ball's collider) centred on its origin: white with black patches."""
+    white, black = art.material("white"), art.material("black")
+    ball = art.ball("football", 0.2, (0, 0, 0), white, subdivisions=2)
+    ball.data.materials.append(black)
+    # The twelve corners of the first icosahedron are the patches' middles.
+    phi = (1 + 5 ** 0.5) / 2
+    corners = [(0, s1, s2 * phi) for s1 in (-1, 1) for s2 in (-1, 1)]
+    corners += [(s1, s2 * phi, 0) for s1 in (-1, 1) for s2 in (-1, 1)]
+    corners += [(s2 * phi, 0, s1) for s1 in (-1, 1) for s2 in (-1, 1)]
+    corners = [tuple(c / math.sqrt(1 + phi * phi) for c in v) for v in corners]
+    for poly in ball.data.polygons:
+        n = poly.center.normalized()
+        if max(n.x * c[0] + n.y * c[1] + n.z * c[2] for c in corners) > 0.95:
+            poly.material_index = 1
+    return [ball]
+
+
+ART_PROPS = {"chicken": prop_chicken, "football": prop_football}
+
+
+def build_prop(kind):
+    mesh = Mesh((0, 0))
+    PROPS[kind](Frame(mesh, (0, 0), 0))
     return mesh.save(kind)
 
 
@@ -686,6 +953,10 @@ def main():
     animated = False
     if rest and rest[0] == "door":
         build_door(rest[1])
+    elif rest and rest[0] == "prop" and rest[1] in ART_PROPS:
+        ART_PROPS[rest[1]]()
+    elif rest and rest[0] == "prop":
+        build_prop(rest[1])
     elif rest and rest[0] == "roller_door":
         build_roller_door()
         animated = True

@@ -25,6 +25,9 @@ def person(name, x, z, index):
                            {"type": "ModelRenderer", "Model": "model:people/" + name}]}
 
 
+# Props too big for the front row.
+LARGE_PROPS = {"hedge", "bush", "garden_table", "award_table"}
+
 # The police car wears the livery material the game swaps between duty and off duty.
 SLOTS = {"cars/police": [{"Slot": "body", "Material": "material:cars/police_body"}]}
 
@@ -57,6 +60,12 @@ def main():
         objects.append(thing(folder, name, -9 + i * 4.5, -4.5 - (3 if name == "bus" else 0), 120))
     for i, name in enumerate(models("creatures")):
         objects.append(thing("creatures", name, 4.5 + i * 1.5, 3.5, 200))
+    # The levels' props: the small ones in a row at the front, the furniture and the cover behind the cars.
+    small = [n for n in models("props") if n not in LARGE_PROPS]
+    for i, name in enumerate(small):
+        objects.append(thing("props", name, (i - (len(small) - 1) / 2) * 0.7, 5.5, 160))
+    for i, name in enumerate(n for n in models("props") if n in LARGE_PROPS):
+        objects.append(thing("props", name, -7 + i * 4.5, -10.5, 180))
     doc = {"kind": "scene", "comment": "Written by tools/scenes/make_gallery.py: every model lined up.",
            "objects": objects}
     with open(os.path.join(ASSETS, "scenes", "Gallery.json"), "w") as f:

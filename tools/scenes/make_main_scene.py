@@ -180,11 +180,11 @@ def town():
 # --- The buildings: models and colliders from the one layout table -------------------
 
 # What swings each animated fixture: the appliances' flag "open" (the kitchen tasks raise it), the
-# wardrobe's and the cell doors' animators that swing them once enabled (the dressing task and the
-# unlock script enable them), the gate's "Open".
+# wardrobe's, the cell doors' and the park swing seats' animators that swing them once enabled (the
+# dressing task, the unlock script and the swing task enable them), the gate's "Open".
 DOOR_ANIMATORS = {"fridge_door": ("animator:appliance", True), "oven_door": ("animator:appliance", True),
                   "wardrobe_door": ("animator:wardrobe", False), "jail_door": ("animator:jail_door", False),
-                  "gate": ("animator:door", True)}
+                  "gate": ("animator:door", True), "swing_seat": ("animator:swing", False)}
 
 
 def _r(v):

@@ -123,6 +123,13 @@ SHOPS = {
     "solid": [((5, -16, 19, -6), 4.2)],
 }
 
+COURTHOUSE = {
+    "name": "courthouse", "place": "main_street", "title": "Courthouse", "rect": (-18.5, -18.5, -5.5, -8.5), "enter": False,
+    "rooms": [], "walls": [], "doorways": [],
+    "access": "its steps and columns face the street z 0, west of the crossing; a car stops at its steps at (-12, -1)",
+    "solid": [((-18.5, -18.5, -5.5, -8.5), 7.0)], "style": "courthouse",
+}
+
 MALL = {
     "name": "mall", "place": "mall", "title": "Mall", "rect": (-42, 27.5, -24, 46), "enter": True,
     "rooms": [room("atrium", -42, 31, -28, 42.5, "tile"),
@@ -205,12 +212,14 @@ RING_ROAD = {
     "doorways": [], "access": "joins the street x 0 at (0, -111)",
 }
 
-BUILDINGS = [HOME, GARDEN, STATION, FUEL_SHOP, CAFE, BANK, SHOPS, MALL, SCHOOL, SCHOOL_GROUNDS, WAREHOUSE,
+BUILDINGS = [HOME, GARDEN, STATION, FUEL_SHOP, CAFE, BANK, SHOPS, COURTHOUSE, MALL, SCHOOL, SCHOOL_GROUNDS, WAREHOUSE,
              WAREHOUSE_YARD, HOSPITAL, PARK, RING_ROAD]
 
 # --- The fixtures: what the levels' tasks stage at --------------------------------
 # Animated ones are objects of their own with the stable id `fid` (the door animator,
 # flag "Open"); the rest are part of their building's model.
+
+SWING_PIVOT = 2.34  # the swings' seats hang from the underside of the bar
 
 FIXTURES = {
     "home": [
@@ -254,6 +263,7 @@ FIXTURES = {
         fixture("jail door (cell 2)", "jail_door", (29.9, -27.5), 0, (2.2, 2.4, 0.08), False, "town_jail_door_2", 0.0,
                 "as cell 1"),
         fixture("workbench", "workbench", (40.0, -42.9), 0, (3.0, 0.9, 0.7)),
+        fixture("officer's desk", "office_desk", (24.2, -42.1), 0, (1.6, 0.76, 0.8), note="her desk (police level 12), its chair on the north side"),
     ],
     "fuel": [
         fixture("fuel pump", "pump", (22.0, 38.0), 0, (0.6, 1.7, 0.5), note="screens face north and south; a car stops at (22, 31)"),
@@ -280,7 +290,12 @@ FIXTURES = {
         fixture("service bins", "bins", (-25.0, 29.5), 0, (1.4, 1.2, 2.6)),
     ],
     "park": [
-        fixture("swings", "swings", (60.5, 88.0), 0, (4.2, 2.4, 1.8), note="two seats at (59.5, 88) and (61.5, 88); the frame's legs are solid"),
+        fixture("swings", "swings", (58.0, 64.0), 90, (4.2, 2.4, 1.8),
+                note="the bar runs north-south over two seats, `town_swing_seat` (58, 63) and `town_swing_seat_2` (58, 65); the frame's legs are solid"),
+        fixture("swing seat", "swing_seat", (58.0, 63.0), 0, (0.3, 1.9, 0.5), False, "town_swing_seat", SWING_PIVOT,
+                "hangs from the bar (its origin) and swings east-west once its animator is enabled"),
+        fixture("swing seat 2", "swing_seat", (58.0, 65.0), 0, (0.3, 1.9, 0.5), False, "town_swing_seat_2", SWING_PIVOT,
+                "as the first seat"),
         fixture("football pitch", "pitch", (70.0, 68.0), 0, (12.0, 0.02, 20.0), False, note="lengthways north-south"),
         fixture("goal south", "goal", (70.0, 57.5), 0, (3.0, 1.8, 1.0), note="its two posts are solid, the net is not"),
         fixture("goal north", "goal", (70.0, 78.5), 180, (3.0, 1.8, 1.0), note="as the south goal"),
@@ -290,7 +305,7 @@ FIXTURES = {
                 note="start and finish, across the east lane"),
         fixture("bench 1", "bench", (92.0, 66.0), -90, (2.0, 0.45, 0.6)),
         fixture("bench 2", "bench", (92.0, 72.0), -90, (2.0, 0.45, 0.6)),
-        fixture("pond", "pond", (88.0, 88.0), 0, (10.0, 0.02, 7.0), False, note="water you can walk through"),
+        fixture("pond", "pond", (85.0, 93.2), 0, (10.0, 0.02, 4.6), False, note="water you can walk through"),
     ],
     "school": [
         fixture("school gate", "gate", (-37.5, 71.5), 0, (6.0, 1.5, 0.1), False, "town_school_gate", 0.0,
@@ -411,7 +426,7 @@ def solid_boxes():
                                 (0.15, h, 0.15)))
                 continue
             if f["kind"] == "swings":
-                w, h, d = f["size"]
+                w, h, d = turned_size(f)
                 for k, (dx, dz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
                     out.append(("swings leg %d" % k, (x + dx * (w / 2 - 0.1), h / 2, z + dz * (d / 2 - 0.1)), (0.12, h, 0.12)))
                 continue
