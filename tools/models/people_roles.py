@@ -1,18 +1,19 @@
 """Who is who: each role's height, build, skin, hair and clothes.
 
-Silhouettes are kept apart on purpose: the mother is the only woman with
-a bun, in a coral top off duty and a navy uniform with a gold badge and cap
-on duty; the thief wears a black beanie and mask; children are small with
+Silhouettes are kept apart on purpose: the mother is the only one with
+auburn hair in a long ponytail (seen from the follow camera behind her in
+either look), in a coral top off duty and, on duty, a light-blue shirt with
+navy trousers, a gold badge and the cap (the men's uniform is navy all over); the thief wears a black beanie and mask; children are small with
 big heads; medics wear green, the prisoner orange.
 """
 
 ROLES = {
     # the player
-    "mother": dict(height=1.68, build=0.95, female=True, skin="skin_mid", hair="hair_brown", hair_style="bun",
+    "mother": dict(height=1.68, build=0.95, female=True, skin="skin_mid", hair="hair_red", hair_style="ponytail_long",
                    top="coral", bottom="denim", shoes="white"),
-    "mother_police": dict(height=1.68, build=0.95, female=True, skin="skin_mid", hair="hair_brown", hair_style="bun",
-                          top="police_navy", bottom="police_navy", shoes="police_black", long_sleeves=True,
-                          hat="police", badge=True, stripe="police_light"),
+    "mother_police": dict(height=1.68, build=0.95, female=True, skin="skin_mid", hair="hair_red", hair_style="ponytail_long",
+                          top="police_light", bottom="police_navy", shoes="police_black", hat="police", badge=True,
+                          tie="police_navy", epaulettes="police_navy"),
     # the family
     "husband": dict(height=1.8, build=1.08, skin="skin_mid", hair="hair_black", top="teal", bottom="khaki", shoes="brown"),
     "son": dict(height=1.25, build=0.9, child=True, skin="skin_mid", hair="hair_brown", top="yellow", bottom="denim",

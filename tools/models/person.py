@@ -109,6 +109,11 @@ def build_body(role, k, w):
         part(pieces, "head", art.ball("bun", 0.06 * hk, (0, 0.1 * hk, hc[2] + 0.13 * hk), hair))
     if style == "ponytail":
         part(pieces, "head", B("ponytail", (0.06 * hk, 0.06 * hk, 0.18 * hk), (0, 0.14 * hk, hc[2] - 0.04 * hk), hair, rot=(-20, 0, 0)))
+    if style == "ponytail_long":
+        # Tied high at the back, below a cap's band, and hanging to the shoulder blades.
+        part(pieces, "head", art.ball("hair_tie", 0.045 * hk, (0, 0.125 * hk, hc[2] + 0.06 * hk), hair))
+        part(pieces, "head", B("ponytail", (0.075 * hk, 0.06 * hk, 0.3 * hk), (0, 0.15 * hk, hc[2] - 0.1 * hk), hair,
+                               rot=(-12, 0, 0), taper=1.25))
     hat = role.get("hat")
     if hat == "police":
         part(pieces, "head", art.cylinder("cap", 0.125 * hk, 0.08 * hk, (0, 0.0, hc[2] + 0.15 * hk), M("police_navy"), segments=10))
@@ -142,6 +147,9 @@ def build_body(role, k, w):
     if role.get("vest"):
         part(pieces, "chest", B("vest", s(0.42, 0.24, 0.2), s(0, 0, 1.34), M(role["vest"]), taper=0.92))
         part(pieces, "spine", B("vest_low", s(waist + 0.02, 0.21, 0.2), s(0, 0, 1.16), M(role["vest"])))
+    if role.get("epaulettes"):
+        for side in (-1, 1):
+            part(pieces, "chest", B("epaulette", s(0.09, 0.12, 0.025), s(side * 0.15, 0, 1.455), M(role["epaulettes"])))
     if role.get("tie"):
         part(pieces, "chest", B("tie", (0.04, 0.01, 0.18), s(0, -0.113, 1.33), M(role["tie"])))
     if role.get("backpack"):

@@ -32,6 +32,7 @@ art.PALETTE.update({
     "wall_bank": "#e8dcc0", "wall_mall": "#f2e6da", "wall_school": "#c8674a", "wall_warehouse": "#8e8a80",
     "wall_hospital": "#f4f6f6", "fence": "#6d7278", "window": "#7fa9cc",
     "stone": "#e9e3d3", "wall_court": "#d9cfb8", "slate": "#5b6570",
+    "house_cream": "#e8d9b5", "house_brick": "#b5573a", "house_blue": "#6d8fb8", "trunk": "#6b4a2e",
     "hedge": "#4c9446", "hedge_dark": "#2f6a32", "cone": "#f26a1b", "gold_dark": "#b88a1c", "paper": "#f7f3e6",
 })
 
@@ -675,6 +676,60 @@ def build_door(kind):
     return mesh.save(kind)
 
 
+# --- The plain houses that fill the blocks --------------------------------------------
+# 12 m square, their front (+Z) with the door; two storeys under a pitched roof, or three and
+# four as flats with a flat roof behind a parapet. STOREY metres a storey (the scene sizes
+# their colliders from it).
+HOUSE_SIZE = 12.0
+STOREY = 3.0
+
+
+def build_house(colour, storeys):
+    mesh = Mesh((0, 0))
+    f = Frame(mesh, (0, 0), 0)
+    w, h = HOUSE_SIZE, storeys * STOREY
+    wall = "house_" + colour
+    trim = {"cream": "wood", "brick": "cream", "blue": "white"}[colour]
+    f.box(0, 0, 0, w + 0.2, w + 0.2, 0.5, "concrete")                      # the plinth
+    f.box(0, 0, 0.5, w, w, h - 0.5, wall)
+    for k in range(storeys):
+        y = k * STOREY + 1.0
+        for i in range(4):
+            t = -w / 2 + 1.5 + i * (w - 3.0) / 3
+            for side in (-1, 1):
+                if not (k == 0 and side == 1 and i in (1, 2)):
+                    f.box(t, side * (w / 2 + 0.02), y, 1.4, 0.06, 1.4, "window")     # front and back
+                f.box(side * (w / 2 + 0.02), t, y, 0.06, 1.4, 1.4, "window")         # the sides
+        f.box(0, 0, (k + 1) * STOREY - 0.15, w + 0.12, w + 0.12, 0.15, trim)       # the band at each floor
+    f.box(0, w / 2 + 0.03, 0.5, 1.6, 0.06, 2.2, "wood_dark")                       # the door
+    f.box(0, w / 2 + 0.7, 2.8, 2.4, 1.4, 0.12, trim)                               # its canopy
+    if storeys <= 2:
+        # A pitched roof, its ridge along X, eaves out over the walls.
+        mesh.gable(-w / 2 - 0.4, w / 2 + 0.4, -w / 2 - 0.4, w / 2 + 0.4, h, 3.2, "roof")
+        f.box(w / 4, -w / 6, h, 1.0, 1.0, 3.4, "brick")                          # the chimney
+    else:
+        f.box(0, 0, h, w, w, 0.6, trim)                                            # the parapet
+        f.box(0, 0, h + 0.05, w - 0.6, w - 0.6, 0.6, "slate")
+        f.box(-w / 4, w / 5, h + 0.6, 2.0, 2.0, 1.2, "steel")                     # the roof's plant room
+    return mesh.save("house_%s_%d" % (colour, storeys))
+
+
+def build_tree(kind):
+    """A street tree: a trunk under a stepped crown ("round"), or a pine's stacked cones ("pine")."""
+    mesh = Mesh((0, 0))
+    f = Frame(mesh, (0, 0), 0)
+    f.cyl(0, 0, 0, 0.22, 2.2, "trunk", 7)
+    if kind == "pine":
+        for y, r, h, mat in ((1.4, 1.6, 1.4, "hedge_dark"), (2.6, 1.2, 1.3, "leaf"), (3.7, 0.8, 1.2, "hedge_dark"),
+                             (4.7, 0.4, 0.8, "leaf")):
+            f.cyl(0, 0, y, r, h, mat, 8)
+    else:
+        for y, r, h, mat in ((1.8, 1.3, 0.6, "hedge"), (2.4, 1.6, 1.4, "leaf"), (3.8, 1.2, 0.8, "hedge"),
+                             (4.6, 0.6, 0.4, "leaf")):
+            f.cyl(0, 0, y, r, h, mat, 9)
+    return mesh.save("tree_" + kind)
+
+
 # --- Level props ------------------------------------------------------------------
 # What a level adds to the town (cover, furniture, the things a task handles), each a model
 # of its own under props/, its origin on the ground (or the table) under its middle, its
@@ -953,6 +1008,10 @@ def main():
     animated = False
     if rest and rest[0] == "door":
         build_door(rest[1])
+    elif rest and rest[0] == "house":
+        build_house(rest[1], int(rest[2]))
+    elif rest and rest[0] == "tree":
+        build_tree(rest[1])
     elif rest and rest[0] == "prop" and rest[1] in ART_PROPS:
         ART_PROPS[rest[1]]()
     elif rest and rest[0] == "prop":

@@ -136,10 +136,15 @@ def label(name, value, pos, size=(900, 120), font=44, oid=None):
     return o
 
 
-def box(name, pos, scale, material, rotation=0):
-    return {"name": name, "transform": {"position": list(pos), "rotation": [0, rotation, 0], "scale": list(scale)},
-            "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:" + material},
-                           {"type": "BoxCollider", "Size": [1, 1, 1]}]}
+HOUSE_STOREY = 3.0  # metres a storey of the plain houses (tools/models/town.py)
+
+
+def house(name, at, colour, storeys, yaw):
+    """A plain house of the blocks (model:town/house_COLOUR_STOREYS): solid up to its roof."""
+    h = storeys * HOUSE_STOREY
+    return {"name": name, "transform": {"position": [at[0], 0, at[1]], "rotation": [0, yaw, 0]},
+            "components": [{"type": "ModelRenderer", "Model": "model:town/house_%s_%d" % (colour, storeys)},
+                           {"type": "BoxCollider", "Size": [12, h, 12], "Centre": [0, h / 2, 0]}]}
 
 
 def town():
@@ -154,7 +159,7 @@ def town():
         children.append({"name": "Street EW %d" % i, "transform": {"position": [0, 0.01, c], "scale": [240, 0.02, 8]},
                          "components": [{"type": "MeshRenderer", "Mesh": "Box", "Material": "material:town/road"}]})
     # Houses fill the blocks, kept clear of the places' marker areas.
-    colours = ["town/house_cream", "town/house_brick", "town/house_blue"]
+    colours = ["cream", "brick", "blue"]
     k = 0
     for bx in range(-100, 100, 50):
         for bz in range(-100, 100, 50):
@@ -164,16 +169,16 @@ def town():
                     continue
                 if not clear_of_buildings(x, z, 9.5):
                     continue  # a turned house reaches 8.5 m from its middle
-                h = 5 + (k * 7) % 9
-                children.append(box("House %d" % k, (x, h / 2, z), (12, h, 12), colours[k % 3], (k * 17) % 30))
+                storeys = 2 + (k * 7) % 9 // 3
+                children.append(house("House %d" % k, (x, z), colours[k % 3], storeys, (k * 17) % 30))
                 k += 1
     # The places' buildings and grounds (their own models and colliders) are the landmarks.
     children += buildings()
     for i in range(24):
         a = i * 2 * math.pi / 24
         x, z = 110 * math.cos(a), 110 * math.sin(a)
-        children.append({"name": "Tree %d" % i, "transform": {"position": [round(x, 2), 2.5, round(z, 2)], "scale": [3, 5, 3]},
-                         "components": [{"type": "MeshRenderer", "Mesh": "Sphere", "Material": "material:town/tree"}]})
+        children.append({"name": "Tree %d" % i, "transform": {"position": [round(x, 2), 0, round(z, 2)], "rotation": [0, i * 37 % 360, 0]},
+                         "components": [{"type": "ModelRenderer", "Model": "model:town/tree_" + ("pine" if i % 3 == 1 else "round")}]})
     return {"id": "town", "name": "Town", "children": children}
 
 
