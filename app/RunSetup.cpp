@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/CommandLine.h"
 #include "app/ScriptHeader.h"
 #include "app/Services.h"

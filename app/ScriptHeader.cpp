@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/Version.h"

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/Version.h"

@@ -6,6 +6,8 @@
 #include <limits>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/settings/SettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

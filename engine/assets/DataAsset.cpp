@@ -1,6 +1,10 @@
 #include "engine/assets/DataAsset.h"
 
+#include <functional>
+#include <typeinfo>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/SceneLoader.h"
@@ -12,8 +16,8 @@ namespace engine::data {
 
 namespace {
 
-std::map<std::string, Validator>& validators() {
-    static std::map<std::string, Validator> table;
+std::map<std::string, RecordType, std::less<>>& recordTypes() {
+    static std::map<std::string, RecordType, std::less<>> table;
     return table;
 }
 
@@ -39,18 +43,24 @@ bool RecordReader::assetExists(int kind, const std::string& path) {
     return m_assets.exists(static_cast<AssetKind>(kind), path);
 }
 
-bool registerType(const std::string& name, Validator validate) {
-    validators()[name] = std::move(validate);
+bool registerType(const std::string& name, const std::type_info& cppType, RecordRead read) {
+    recordTypes()[name] = {&cppType, read};
     return true;
 }
 
-const Validator* validatorFor(const std::string& name) {
-    auto it = validators().find(name);
-    return it == validators().end() ? nullptr : &it->second;
+const RecordType* typeFor(std::string_view name) {
+    auto it = recordTypes().find(name);
+    return it == recordTypes().end() ? nullptr : &it->second;
 }
 
-bool loadFile(const std::string& path, const std::string& typeName,
-              const std::function<bool(const nlohmann::json&, FieldReader&)>& read) {
+bool loadFile(const std::string& path, const std::string& typeName, const std::type_info& cppType, void* record) {
+    // The record is read through its registration, which knows its fields; a
+    // name registered for another class would read into the wrong memory.
+    const RecordType* type = typeFor(typeName);
+    if (!type || *type->cppType != cppType) {
+        Log::error("data type " + quoteText(typeName) + " is not registered (VELMORRA_DATA_TYPE) for this record");
+        return false;
+    }
     World* world = World::current();
     AssetRegistry fallback;
     const AssetRegistry& assets = world ? world->assets() : fallback;
@@ -77,7 +87,7 @@ bool loadFile(const std::string& path, const std::string& typeName,
     RecordReader reader(assets, [&](const std::string& pointer, const std::string& message) {
         Log::error(fileName + ": " + pointer + ": " + message);
     });
-    return read(doc["value"], reader);
+    return type->read(doc["value"], reader, record);
 }
 
 }  // namespace engine::data

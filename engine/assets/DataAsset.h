@@ -4,16 +4,23 @@
 // settings store, the catalogue of modes and levels). A scene writes the
 // reference as "data:PATH"; the file reads
 //   {"kind": "data", "type": "PrefsUtility", "value": {...the record's fields...}}
-// The record type registers itself once with VELMORRA_DATA_TYPE(Type), so
-// `velmorra check` can validate every data file.
+// The record type registers itself once with VELMORRA_DATA_TYPE(Type) (in
+// its .cpp file, through engine/assets/DataAssetRegistration.h), so that
+// `velmorra check` can validate every data file and DataAsset<T> can read
+// one without the JSON reader in this header.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
-#include "engine/core/FieldCodecs.h"
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -40,13 +47,19 @@ private:
     std::vector<std::string> m_path;
 };
 
-// Reads a data file into `out` with `read`; errors are logged and false returned.
-bool loadFile(const std::string& path, const std::string& typeName,
-              const std::function<bool(const nlohmann::json&, FieldReader&)>& read);
-// Registered record types, by name: each validates a "value" object.
-using Validator = std::function<bool(const nlohmann::json& value, FieldReader& reader)>;
-bool registerType(const std::string& name, Validator validate);
-const Validator* validatorFor(const std::string& name);
+// A registered record type: reads a data file's "value" object into `record`,
+// an object of `cppType`, or into a scratch record when `record` is null (to
+// validate the file only).
+using RecordRead = bool (*)(const nlohmann::json& value, FieldReader& reader, void* record);
+struct RecordType {
+    const std::type_info* cppType = nullptr;
+    RecordRead read = nullptr;
+};
+bool registerType(const std::string& name, const std::type_info& cppType, RecordRead read);
+const RecordType* typeFor(std::string_view name);
+// Reads the data file at `path` into `record`, an object of `cppType`
+// registered as `typeName`; errors are logged and false returned.
+bool loadFile(const std::string& path, const std::string& typeName, const std::type_info& cppType, void* record);
 }  // namespace data
 
 template <class T>
@@ -62,9 +75,7 @@ public:
         auto it = cache.find(path);
         if (it != cache.end()) return it->second.get();
         auto record = std::make_shared<T>();
-        const bool ok = data::loadFile(path, T::kDataTypeName, [&](const nlohmann::json& j, FieldReader& r) {
-            return FieldCodec<T>::read(j, *record, r);
-        });
+        const bool ok = data::loadFile(path, T::kDataTypeName, typeid(T), record.get());
         return (cache[path] = ok ? record : nullptr).get();
     }
     T* operator->() const {
@@ -82,33 +93,4 @@ private:
     }
 };
 
-template <class T>
-struct FieldCodec<DataAsset<T>> : PlainCodec<DataAsset<T>> {
-    static std::string kind() { return std::string("a data asset \"data:path\" of type ") + T::kDataTypeName + " or null"; }
-    static bool read(const nlohmann::json& j, DataAsset<T>& out, FieldReader& r) {
-        if (j.is_null()) {
-            out.path.clear();
-            return true;
-        }
-        if (!j.is_string() || j.get<std::string>().rfind("data:", 0) != 0)
-            return r.error("expected " + kind() + ", found " + describeJson(j)), false;
-        std::string path = j.get<std::string>().substr(5);
-        if (!codecs::validAssetPath(path))
-            return r.error("expected an asset path of plain names separated by '/', found " + describeJson(j)), false;
-        if (!r.assetExists(static_cast<int>(AssetKind::Data), path))
-            return r.error("no data asset \"" + path + "\" under assets/data/"), false;
-        out.path = std::move(path);
-        return true;
-    }
-};
-
 }  // namespace engine
-
-// Registers a record type as a data asset type; the record declares
-// `static constexpr const char* kDataTypeName = "Type";`.
-#define VELMORRA_DATA_TYPE(Type)                                                                        \
-    [[maybe_unused]] static const bool velmorraDataType_##Type = ::engine::data::registerType(           \
-        #Type, [](const nlohmann::json& value, ::engine::FieldReader& reader) {                          \
-            Type record;                                                                                  \
-            return ::engine::FieldCodec<Type>::read(value, record, reader);                               \
-        })

@@ -8,6 +8,7 @@
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/DataAsset.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -520,8 +521,8 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
         return;
     }
     const std::string type = document["type"].get<std::string>();
-    const data::Validator* validate = data::validatorFor(type);
-    if (!validate) {
+    const data::RecordType* recordType = data::typeFor(type);
+    if (!recordType) {
         errors.push_back({name, "/type", "unknown data type " + quoteText(type)});
         return;
     }
@@ -532,7 +533,7 @@ void SceneLoader::checkData(const fs::path& file, const json& document, std::vec
     data::RecordReader checker(m_assets, [&](const std::string& pointer, const std::string& message) {
         errors.push_back({name, pointer, message});
     });
-    (*validate)(document["value"], checker);
+    recordType->read(document["value"], checker, nullptr);
 }
 
 SceneLoader::SceneLoader(World& world, const AssetRegistry& assets) : m_world(world), m_assets(assets) {}

@@ -8,7 +8,10 @@
 //       template <class B> static void reflect(B& r) { r.field("Name", &GameModes::Name); }
 //   };
 //
-// Enumerations list their names by specialising EnumNames<E>.
+// Enumerations list their names by specialising EnumNames<E> (Reflection.h).
+// Only .cpp files that read or write fields include this header, most through
+// engine/core/Registration.h: it brings in the whole JSON reader and glm's
+// quaternions, which component headers leave out.
 
 #include <cmath>
 #include <limits>
@@ -29,11 +32,6 @@
 namespace engine {
 
 std::string describeJson(const nlohmann::json& value);  // short text of a value for messages
-const TypeInfo* typeInfoOf(const std::type_info& type);
-std::string cppTypeLabel(const std::type_info& type);
-
-template <class E>
-struct EnumNames;  // static const std::vector<std::pair<std::string, E>>& values();
 
 namespace codecs {
 // A JSON number as a float; false when it does not fit (1e300 would become infinity).

@@ -1,5 +1,6 @@
 #include "engine/core/MethodBinding.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -20,6 +21,10 @@ void MethodBinding::invoke() const {
         return;
     }
     component->world().guarded(component, info->name.c_str(), [&] { info->call(declaredBy->self(component), arg); });
+}
+
+void FieldCodec<MethodBinding>::remap(MethodBinding& binding, const HandleRemap& m) {
+    FieldCodec<Ref<Component>>::remap(binding.target, m);
 }
 
 bool FieldCodec<MethodBinding>::read(const nlohmann::json& j, MethodBinding& out, FieldReader& r) {

@@ -24,7 +24,7 @@ template <>
 struct FieldCodec<MethodBinding> {
     static std::string kind() { return "a method binding {\"target\": \"@id:Type\", \"method\": \"Name\", \"arg\": ...}"; }
     static bool read(const nlohmann::json& j, MethodBinding& out, FieldReader& r);
-    static void remap(MethodBinding& binding, const HandleRemap& m) { FieldCodec<Ref<Component>>::remap(binding.target, m); }
+    static void remap(MethodBinding& binding, const HandleRemap& m);
     static bool locate(const MethodBinding& binding, const void* handle, std::string& where) {
         if (&binding.target != handle) return false;
         where = ".target";

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"

@@ -4,16 +4,10 @@
 // loader, the validator, cloning, scene-bound button listeners and delayed
 // calls by name.
 //
-//   VELMORRA_REGISTER(Smart_Checkpoint) {
-//       type.order(game::order::kLevelController);
-//       VELMORRA_FIELD(NextParticle);          // scene key "NextParticle"
-//       type.field("next", &Smart_Checkpoint::NextParticle);  // a scene key of its own
-//       VELMORRA_METHOD(AfterFade);
-//   }
-//
-// VELMORRA_FIELD and VELMORRA_METHOD take the member once and use its name as
-// the scene key; the explicit form is for the few whose key differs and for
-// overloaded methods.
+// This header only describes the table, so that component headers stay
+// light. The blocks themselves are written in .cpp files, which include
+// engine/core/Registration.h for the macros and the field codecs (the JSON
+// reader and the maths types the codecs need come with it).
 
 #include <functional>
 #include <memory>
@@ -21,6 +15,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -84,6 +79,10 @@ struct TypeInfo {
     bool isA(const TypeInfo& other) const;
 };
 
+const TypeInfo* typeInfoOf(const std::type_info& type);
+// A C++ type's name for messages: the registered name, else the demangled one.
+std::string cppTypeLabel(const std::type_info& type);
+
 class TypeRegistry {
 public:
     static void add(TypeInfo info);
@@ -117,6 +116,14 @@ public:
 
 template <class T, class Enable = void>
 struct FieldCodec;  // specialised in FieldCodecs.h for every kind a field may have
+
+// The scene names of an enumeration's values; a header declaring an enum
+// used as a field specialises it:
+//   template <> struct EnumNames<Ease> {
+//       static const std::vector<std::pair<std::string, Ease>>& values();
+//   };
+template <class E>
+struct EnumNames;
 
 template <class T>
 class TypeBuilder {
@@ -190,15 +197,3 @@ public:
 };
 
 }  // namespace engine
-
-#include "engine/core/FieldCodecs.h"
-
-#define VELMORRA_REGISTER(Type)                                                                          \
-    static void velmorraDescribe_##Type(::engine::TypeBuilder<Type>& type);                             \
-    [[maybe_unused]] static const ::engine::TypeRegistrar<Type> velmorraRegistrar_##Type(#Type,          \
-                                                                                       &velmorraDescribe_##Type); \
-    static void velmorraDescribe_##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)
-
-// Inside a registration block: a field or method whose scene key is the member's name.
-#define VELMORRA_FIELD(member) type.field(#member, &std::remove_reference_t<decltype(type)>::Class::member)
-#define VELMORRA_METHOD(member) type.method(#member, &std::remove_reference_t<decltype(type)>::Class::member)

@@ -1,6 +1,7 @@
 #include "engine/kits/DeviceHint.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/settings/SettingsStore.h"

@@ -1,6 +1,7 @@
 #include "engine/kits/LightingPreset.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Light.h"

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/MinimapSystem.h"
 #include "engine/ui/Image.h"

@@ -1,5 +1,6 @@
 #include "engine/kits/MinimapMarker.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/MinimapSystem.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/kits/TouchControlsLookPad.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/TouchControlsInput.h"
 #include "engine/ui/PointerEvent.h"

@@ -1,5 +1,6 @@
 #include "engine/kits/TriggerCaption.h"
 
+#include "engine/core/Registration.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/ui/Text.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 

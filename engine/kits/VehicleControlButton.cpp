@@ -1,6 +1,7 @@
 #include "engine/kits/VehicleControlButton.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/PlayerCarController.h"
 

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavigationSystem.h"
 

@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/core/Registration.h"
+
 #include <cmath>
 
 namespace engine {

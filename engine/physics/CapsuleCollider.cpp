@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/core/Registration.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
+#include "engine/core/Registration.h"
+
 #include <algorithm>
 #include <cmath>
 

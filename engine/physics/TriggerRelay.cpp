@@ -1,6 +1,7 @@
 #include "engine/physics/TriggerRelay.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/PhysicsEvents.h"
 
 namespace engine {

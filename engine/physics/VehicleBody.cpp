@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -1,5 +1,6 @@
 #include "engine/scene3d/Light.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/scene3d/Scene3DSystem.h"
 

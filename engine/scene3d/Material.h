@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/Colour.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 #include "engine/scene3d/Texture.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/scene3d/Scene3DSystem.h"
 

@@ -11,6 +11,7 @@
 #include "engine/assets/AssetFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/scene3d/Scene3DSystem.h"
 

@@ -17,7 +17,7 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 

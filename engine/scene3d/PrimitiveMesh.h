@@ -12,7 +12,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 

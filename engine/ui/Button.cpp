@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Registration.h"
+
 namespace engine {
 
 bool Button::click() {

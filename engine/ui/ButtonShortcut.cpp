@@ -1,5 +1,6 @@
 #include "engine/ui/ButtonShortcut.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiFocus.h"
 

@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/UiLayout.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/core/Registration.h"
+
 #include <algorithm>
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/FocusGroup.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiFocus.h"

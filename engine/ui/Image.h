@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/core/Asset.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/ui/PointerBindings.h"
 
+#include "engine/core/Registration.h"
+
 namespace engine {
 
 void PointerBindings::onPointerDown(const PointerEvent&) {

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/SettingLabel.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Text.h"

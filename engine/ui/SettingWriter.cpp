@@ -1,6 +1,7 @@
 #include "engine/ui/SettingWriter.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 

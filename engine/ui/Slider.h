@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/Registration.h"
+
 namespace engine {
 
 const std::vector<std::pair<std::string, TextAlignment>>& EnumNames<TextAlignment>::values() {

@@ -35,6 +35,7 @@ template <class... Args>
 class UiEvent {
 public:
     using Listener = std::function<void(Args...)>;
+    using BindingList = std::vector<MethodBinding>;
     using ListenerId = std::uint64_t;
 
     UiEvent() = default;
@@ -156,9 +157,12 @@ private:
 };
 
 // In scene files a listener list is written as a list of method bindings.
+// The list's codec comes from FieldCodecs.h, which only the .cpp files that
+// register a UiEvent field include: naming the list through the event makes
+// it a dependent name, looked up there rather than here.
 template <class... Args>
 struct FieldCodec<UiEvent<Args...>> {
-    using List = std::vector<MethodBinding>;
+    using List = typename UiEvent<Args...>::BindingList;
     static std::string kind() { return FieldCodec<List>::kind(); }
     static bool read(const nlohmann::json& j, UiEvent<Args...>& out, FieldReader& r) {
         return FieldCodec<List>::read(j, out.m_bound, r);

@@ -1,6 +1,7 @@
 #include "game/characters/AttackBehaviour.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "game/characters/HealthBehaviour.h"

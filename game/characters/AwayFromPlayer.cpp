@@ -1,6 +1,7 @@
 #include "game/characters/AwayFromPlayer.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
 #include "game/characters/ChaseAndStrike.h"

@@ -3,6 +3,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/characters/EnemyMove.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "game/characters/CharacterSupport.h"
 

@@ -1,6 +1,7 @@
 #include "game/characters/OnFollowScript.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "game/characters/CharacterSupport.h"
 #include "game/characters/PlayerFollow.h"

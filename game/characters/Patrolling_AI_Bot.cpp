@@ -1,6 +1,7 @@
 #include "game/characters/Patrolling_AI_Bot.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace game {

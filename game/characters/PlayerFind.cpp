@@ -1,6 +1,7 @@
 #include "game/characters/PlayerFind.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "game/characters/ChaseAndStrike.h"
 

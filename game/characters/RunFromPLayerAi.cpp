@@ -1,6 +1,7 @@
 #include "game/characters/RunFromPLayerAi.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/characters/onAi.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/AICarController.h"
 #include "engine/kits/MinimapMarker.h"

@@ -1,6 +1,7 @@
 #include "game/characters/sit_bots.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsEvents.h"
 

@@ -1,6 +1,7 @@
 #include "game/checkpoints/PositionChange.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/kits/FollowCamera.h"

@@ -1,6 +1,7 @@
 #include "game/checkpoints/change_wp_index.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "game/tasks/police/Run.h"

@@ -1,5 +1,7 @@
 #include "game/core/CLProgress.h"
 
+#include "engine/assets/DataAssetRegistration.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 

@@ -1,6 +1,7 @@
 #include "game/core/FadeSuccess.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "game/core/GameManager.h"
 

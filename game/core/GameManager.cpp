@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/assets/DataAssetRegistration.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/FollowCamera.h"
 #include "engine/kits/MinimapController.h"

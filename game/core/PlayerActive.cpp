@@ -1,6 +1,7 @@
 #include "game/core/PlayerActive.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/core/ExecutionOrder.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerAnimationC.h"

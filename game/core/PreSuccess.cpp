@@ -1,6 +1,7 @@
 #include "game/core/PreSuccess.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/core/GameManager.h"

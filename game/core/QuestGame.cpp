@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/core/ExecutionOrder.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelCompletion.h"

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/scene3d/ParticleSystem.h"

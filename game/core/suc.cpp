@@ -1,5 +1,6 @@
 #include "game/core/suc.h"
 
+#include "engine/core/Registration.h"
 #include "game/core/LevelCompletion.h"
 
 namespace game {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/glm.hpp>
+
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/scene3d/Camera.h"

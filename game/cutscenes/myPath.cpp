@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"

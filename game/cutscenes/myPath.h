@@ -8,10 +8,13 @@
 
 #include <vector>
 
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/glm.hpp>
+
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Colour.h"
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodecs.h"
+#include "engine/core/Reflection.h"
 #include "engine/scene3d/Camera.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 

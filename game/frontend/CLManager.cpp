@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/frontend/UiTweenOptions.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"

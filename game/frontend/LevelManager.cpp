@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/assets/DataAssetRegistration.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "game/core/GameData.h"

@@ -1,5 +1,6 @@
 #include "game/frontend/LoadingBeforeMenu.h"
 
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "game/ads/AdManagement.h"
 

@@ -1,6 +1,7 @@
 #include "game/frontend/ScaleTween.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/frontend/UiTweenOptions.h"
 #include "engine/core/World.h"
 #include "engine/kits/TweenSystem.h"

@@ -1,6 +1,7 @@
 #include "game/hud/MinimapGoal.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/kits/MinimapController.h"
 #include "engine/kits/MinimapMarker.h"

@@ -1,6 +1,7 @@
 #include "game/player/FootPrint_Instan.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
 #include "game/player/NavMeshMove.h"

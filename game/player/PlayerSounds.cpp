@@ -1,5 +1,7 @@
 #include "game/player/PlayerSounds.h"
 
+#include "engine/core/Registration.h"
+
 using game::PlayerSounds;
 VELMORRA_REGISTER(PlayerSounds) {
     type.field("HurtSound", &PlayerSounds::HurtSound);

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/scene3d/ModelRenderer.h"
 #include "game/vehicles/CarInteraction.h"

@@ -1,5 +1,7 @@
 #include "support/TestComponents.h"
 
+#include "engine/core/Registration.h"
+
 namespace testing_support {
 
 std::vector<std::string>& journal() {

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/glm.hpp>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Colour.h"
 #include "engine/core/Component.h"
 #include "engine/core/MethodBinding.h"
 #include "engine/core/Object.h"

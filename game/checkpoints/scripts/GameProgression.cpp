@@ -1,6 +1,7 @@
 #include "game/checkpoints/scripts/GameProgression.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/settings/SettingsStore.h"
 

@@ -1,6 +1,7 @@
 #include "game/checkpoints/scripts/Generate.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 
 namespace game {

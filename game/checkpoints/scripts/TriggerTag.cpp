@@ -1,6 +1,7 @@
 #include "game/checkpoints/scripts/TriggerTag.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/PhysicsEvents.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/checkpoints/scripts/onaftertime.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/PhysicsEvents.h"
 
 namespace game {

@@ -3,6 +3,8 @@
 // the finger drags; meeting its own slot (tagged "Player"), it fills the slot
 // with its picture and is gone; let go elsewhere, it goes back.
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 namespace game {

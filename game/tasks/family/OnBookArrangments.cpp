@@ -1,6 +1,7 @@
 #include "game/tasks/family/OnBookArrangments.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/core/GameManager.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/tasks/family/RaceKids.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsEvents.h"

@@ -3,6 +3,9 @@
 // award glides from the table into her hand, she holds it up ("fasttray")
 // and the level ends, 3 s from the start.
 
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 namespace game {

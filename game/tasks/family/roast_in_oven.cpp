@@ -1,6 +1,7 @@
 #include "game/tasks/family/roast_in_oven.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "game/core/GameManager.h"
 
 namespace game {

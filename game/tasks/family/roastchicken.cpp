@@ -1,6 +1,7 @@
 #include "game/tasks/family/roastchicken.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/Scene3DSystem.h"

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 #include "engine/kits/MinimapMarker.h"
 #include "game/characters/Patrolling_AI_Bot.h"
 #include "game/tasks/police/Run.h"

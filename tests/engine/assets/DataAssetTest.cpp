@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
 #include "engine/assets/DataAsset.h"
+#include "engine/assets/DataAssetRegistration.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -28,6 +31,17 @@ struct TestKeys {
 class KeyUser : public engine::Component {
 public:
     engine::DataAsset<TestKeys> pu;
+};
+
+// Records whose type name is not registered for them: one never registered
+// at all, one borrowing the name of another record with other fields.
+struct Unlisted {
+    static constexpr const char* kDataTypeName = "Unlisted";
+    std::string Name;
+};
+struct Impostor {
+    static constexpr const char* kDataTypeName = "TestKeys";
+    int count = 0;
 };
 
 }  // namespace
@@ -93,6 +107,40 @@ TEST(DataAsset, AFileOfTheWrongShapeIsAnErrorAtRunTimeToo) {
         EXPECT_TRUE(log->containsText(std::string(c.name) + ".json")) << "the error names the file";
         EXPECT_TRUE(log->containsText(c.logged));
     }
+    fs::remove_all(root);
+}
+
+// A record is read through its type's registration, which knows its fields:
+// a record without one is refused rather than read as some other record.
+TEST(DataAsset, ARecordTypeNotRegisteredUnderItsNameIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("velmorra-data-unlisted-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    std::ofstream(root / "data" / "Unlisted.json") << R"({"kind": "data", "type": "Unlisted", "value": {"Name": "x"}})";
+    engine::World world;
+    world.assets().addRootFront(kFixtures + "/core");
+    world.assets().addRootFront(root);
+    struct Case {
+        const char* name;
+        std::function<bool()> loads;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"NeverRegistered", [] { return bool(engine::DataAsset<Unlisted>{"Unlisted"}); },
+         "data type \"Unlisted\" is not registered"},
+        {"NameOfAnotherRecord", [] { return bool(engine::DataAsset<Impostor>{"keys/TestKeys"}); },
+         "data type \"TestKeys\" is not registered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = std::make_shared<engine::CaptureLogSink>();
+        engine::ScopedLogSink scope(log);
+        EXPECT_FALSE(c.loads());
+        EXPECT_TRUE(log->containsText(c.logged));
+    }
+    // The rightful record of that file still loads.
+    EXPECT_EQ((engine::DataAsset<TestKeys>{"keys/TestKeys"})->ModeKey, "CurrentMode");
     fs::remove_all(root);
 }
 

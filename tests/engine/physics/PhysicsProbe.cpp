@@ -1,4 +1,5 @@
 #include "PhysicsProbe.h"
+#include "engine/core/Registration.h"
 
 #include <algorithm>
 

@@ -11,6 +11,7 @@
 
 #include "ServicesFixture.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 
 using namespace services_test;
 

@@ -6,6 +6,7 @@
 #include "ServicesFixture.h"
 #include "app/Harness.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 
 using namespace services_test;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FrontServicesWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
