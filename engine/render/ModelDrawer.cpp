@@ -103,13 +103,20 @@ void ModelDrawer::prepare(const RenderFrame& frame, const std::array<glm::vec4, 
                           const std::array<glm::vec4, 6>& lightPlanes, bool shadowed) {
     m_visible.clear();
     m_casters.clear();
+    m_distance.resize(frame.models.size());
+    const glm::vec3 eye(glm::inverse(frame.view)[3]);
     for (std::size_t i = 0; i < frame.models.size(); ++i) {
         const ModelDraw& d = frame.models[i];
         if (!d.data || !d.pose) continue;
         const glm::vec4 sphere = boundingSphere(*d.data, d.model);
         if (sphereInside(viewPlanes, glm::vec3(sphere), sphere.w)) m_visible.push_back(i);
         if (shadowed && sphereInside(lightPlanes, glm::vec3(sphere), sphere.w)) m_casters.push_back(i);
+        // From the sphere's near side: a building the camera stands in comes before the people in it.
+        m_distance[i] = glm::length(glm::vec3(sphere) - eye) - sphere.w;
     }
+    // Nearest first, so the depth test spares shading what the near ones cover.
+    std::stable_sort(m_visible.begin(), m_visible.end(),
+                     [&](std::size_t a, std::size_t b) { return m_distance[a] < m_distance[b]; });
     // Drop the buffers of models no longer alive.
     for (auto it = m_models.begin(); it != m_models.end();) {
         if (it->second.source.expired()) {

@@ -64,6 +64,7 @@ private:
     GlProgram m_depth;
     std::unordered_map<const Model*, GpuModel> m_models;
     std::vector<std::size_t> m_visible, m_casters;
+    std::vector<float> m_distance;  // from the camera to each model's bounding sphere
     std::vector<float> m_palette;
 };
 

@@ -32,6 +32,11 @@ constexpr int kPassOpaque = 0, kPassBlended = 1, kPassAdditive = 2;
 constexpr int kPlain = 0, kTextured = 1;  // the two builds of the lit shader
 constexpr int kColumnFloats = 9;          // a marker column's instance data
 
+// A mesh at least this many times wider than high counts as flat (the ground, a road, a floor):
+// seen from a standing camera it lies behind what stands on it, so it is drawn last of the
+// opaque things and the depth test spares shading it where they cover it.
+constexpr float kFlatRatio = 8.0f;
+
 // Triangles between flushes on a software rasteriser: on the benchmark town
 // anything from 2,000 to 16,000 measured the same; far fewer would cost more
 // in flushes, far more would leave the worker threads waiting.
@@ -377,6 +382,7 @@ float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const
     m_detail.resize(meshes.size());
     m_bounds.resize(meshes.size());
     m_top.resize(meshes.size());
+    m_flat.resize(meshes.size());
     m_resolved.resize(meshes.size());
     float lowest = std::numeric_limits<float>::max();
     // Pixels on screen a metre spans at a distance of one metre.
@@ -409,6 +415,11 @@ float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const
         const float halfHeight = std::abs(d.model[0][1]) * halfExtent.x + std::abs(d.model[1][1]) * halfExtent.y +
                                  std::abs(d.model[2][1]) * halfExtent.z;
         m_top[i] = centre.y + halfHeight;
+        const float halfWidth = std::max(std::abs(d.model[0][0]) * halfExtent.x + std::abs(d.model[1][0]) * halfExtent.y +
+                                             std::abs(d.model[2][0]) * halfExtent.z,
+                                         std::abs(d.model[0][2]) * halfExtent.x + std::abs(d.model[1][2]) * halfExtent.y +
+                                             std::abs(d.model[2][2]) * halfExtent.z);
+        m_flat[i] = halfHeight * kFlatRatio <= halfWidth;
         if (sphereInside(viewPlanes, centre, radius)) m_visible.push_back(i);
         if (view.shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
             sphereInside(lightPlanes, centre, radius))
@@ -439,8 +450,11 @@ void SceneRenderer::dropCastersWithoutShadowInView(const RenderFrame& frame, con
 void SceneRenderer::buildBatches(const RenderFrame& frame) {
     const auto& meshes = frame.meshes;
     auto key = [&](std::size_t i) {
-        return std::make_tuple(passOf(*m_resolved[i]), static_cast<int>(meshes[i].mesh), m_detail[i], m_resolved[i],
-                               m_distance[i]);
+        // Flat ones highest first (a rug before the floor it lies on), then nearest first.
+        const int pass = passOf(*m_resolved[i]);
+        const bool flat = pass == kPassOpaque && m_flat[i];
+        return std::make_tuple(pass, flat, static_cast<int>(meshes[i].mesh), m_detail[i], m_resolved[i],
+                               flat ? -m_top[i] : 0.0f, m_distance[i]);
     };
     std::sort(m_visible.begin(), m_visible.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     std::sort(m_casters.begin(), m_casters.end(), [&](std::size_t a, std::size_t b) {
@@ -455,12 +469,25 @@ void SceneRenderer::buildBatches(const RenderFrame& frame) {
         const MeshDraw& d = meshes[i];
         std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
         const Material* material = m_resolved[i];
+        const int pass = passOf(*material);
+        const bool flat = pass == kPassOpaque && m_flat[i];
         if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().detail != m_detail[i] ||
-            m_batches.back().material != material)
-            m_batches.push_back({d.mesh, m_detail[i], material, passOf(*material), k, 0});
-        ++m_batches.back().count;
+            m_batches.back().material != material || m_batches.back().flat != flat)
+            m_batches.push_back({d.mesh, m_detail[i], material, pass, k, 0, flat, m_distance[i], m_top[i]});
+        Batch& b = m_batches.back();
+        ++b.count;
+        b.top = std::max(b.top, m_top[i]);
         ++k;
     }
+    // Opaque batches front to back as far as batching allows: what stands nearest first (each
+    // batch's instances are already nearest first), then the flat ones highest first (a road
+    // before the ground it lies on). Blended and additive ones keep their order.
+    std::stable_sort(m_batches.begin(), m_batches.end(), [](const Batch& a, const Batch& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.pass != kPassOpaque) return false;
+        if (a.flat != b.flat) return b.flat;
+        return a.flat ? a.top > b.top : a.nearest < b.nearest;
+    });
     for (std::size_t i : m_casters) {
         const MeshDraw& d = meshes[i];
         std::memcpy(&m_instanceData[k * 16], &d.model[0][0], 16 * sizeof(float));
@@ -510,60 +537,60 @@ void SceneRenderer::applyLitUniforms(GlProgram& lit, const RenderFrame& frame, c
     }
 }
 
-// Opaque meshes, then the sky, then blended and additive ones.
+void SceneRenderer::drawBatch(const Batch& b, GlProgram*& current, DrawStats& stats) {
+    const Material& m = *b.material;
+    // Planes and quads are seen from both sides (a ground seen from below, a sign).
+    const bool twoSided = b.mesh == PrimitiveMesh::Plane || b.mesh == PrimitiveMesh::Quad;
+    if (twoSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    auto mainTex = m.texture(Material::kMainTex);
+    auto emissionMap = m.texture(Material::kEmissionMap);
+    // Flat-coloured materials skip the texture reads (and the texture coordinates).
+    GlProgram& lit = m_lit[mainTex || emissionMap ? kTextured : kPlain];
+    if (current != &lit) {
+        lit.use();
+        current = &lit;
+    }
+    lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
+    lit.set("uEmission", rgb(m.emission()));
+    lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
+    if (&lit == &m_lit[kTextured]) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_textures.get(mainTex));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_textures.get(emissionMap));
+    }
+    const GpuMesh& mesh = gpuMesh(b.mesh, b.detail);
+    bindInstances(mesh, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    ++stats.drawCalls;
+    stats.triangles += long(mesh.indexCount / 3) * long(b.count);
+    submitted(long(mesh.indexCount / 3) * long(b.count));
+}
+
+// Opaque meshes that stand, the models, the flat opaque meshes (each nearer thing first, so the
+// depth test spares shading what it covers), then the sky, then blended and additive meshes.
 void SceneRenderer::drawMeshPasses(const RenderFrame& frame, const View& view, DrawStats& stats) {
     GlProgram* current = nullptr;
-    for (int pass = kPassOpaque; pass <= kPassAdditive; ++pass) {
-        if (pass == kPassOpaque) {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        } else {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            if (pass == kPassBlended) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            else glBlendFunc(GL_ONE, GL_ONE);
-        }
-        for (const Batch& b : m_batches) {
-            if (b.pass != pass) continue;
-            const Material& m = *b.material;
-            // Planes and quads are seen from both sides (a ground seen from below, a sign).
-            const bool twoSided = b.mesh == PrimitiveMesh::Plane || b.mesh == PrimitiveMesh::Quad;
-            if (twoSided) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
-            auto mainTex = m.texture(Material::kMainTex);
-            auto emissionMap = m.texture(Material::kEmissionMap);
-            // Flat-coloured materials skip the texture reads (and the texture coordinates).
-            GlProgram& lit = m_lit[mainTex || emissionMap ? kTextured : kPlain];
-            if (current != &lit) {
-                lit.use();
-                current = &lit;
-            }
-            lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
-            lit.set("uEmission", rgb(m.emission()));
-            lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
-            if (&lit == &m_lit[kTextured]) {
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, m_textures.get(mainTex));
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, m_textures.get(emissionMap));
-            }
-            const GpuMesh& mesh = gpuMesh(b.mesh, b.detail);
-            bindInstances(mesh, b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
-            ++stats.drawCalls;
-            stats.triangles += long(mesh.indexCount / 3) * long(b.count);
-            submitted(long(mesh.indexCount / 3) * long(b.count));
-        }
-        if (pass == kPassOpaque) {
-            m_modelDrawer.drawLit(frame, m_textures, stats,
-                                  [&](GlProgram& lit) { applyLitUniforms(lit, frame, view); });
-            current = nullptr;
-            // The sky fills what the opaque meshes left uncovered, under the see-through ones.
-            drawSky(frame, view.cameraPos, view.background, stats);
-            current = nullptr;
-            // The rest of the frame is light on triangles: let a software rasteriser start shading now.
-            flushSoftware();
-        }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    auto batch = m_batches.begin();
+    for (; batch != m_batches.end() && batch->pass == kPassOpaque && !batch->flat; ++batch)
+        drawBatch(*batch, current, stats);
+    m_modelDrawer.drawLit(frame, m_textures, stats, [&](GlProgram& lit) { applyLitUniforms(lit, frame, view); });
+    current = nullptr;
+    for (; batch != m_batches.end() && batch->pass == kPassOpaque; ++batch) drawBatch(*batch, current, stats);
+    // The sky fills what the opaque things left uncovered, under the see-through ones.
+    drawSky(frame, view.cameraPos, view.background, stats);
+    current = nullptr;
+    // The rest of the frame is light on triangles: let a software rasteriser start shading now.
+    flushSoftware();
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (int pass : {kPassBlended, kPassAdditive}) {
+        if (pass == kPassBlended) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else glBlendFunc(GL_ONE, GL_ONE);
+        for (; batch != m_batches.end() && batch->pass == pass; ++batch) drawBatch(*batch, current, stats);
     }
 }
 

@@ -77,6 +77,9 @@ private:
         const Material* material;
         int pass;  // 0 opaque, 1 blended, 2 additive
         std::size_t first, count;
+        bool flat = false;    // floors and slabs: drawn after what stands on them
+        float nearest = 0.0f; // the distance of its nearest instance
+        float top = 0.0f;     // the height of its highest instance's top
     };
     // What one frame's camera and light make of the scene.
     struct View {
@@ -100,6 +103,7 @@ private:
     // The frame's light, shadow and fog on one lit program (the meshes' and the models').
     void applyLitUniforms(GlProgram& lit, const RenderFrame& frame, const View& view);
     void drawMeshPasses(const RenderFrame& frame, const View& view, DrawStats& stats);
+    void drawBatch(const Batch& b, GlProgram*& current, DrawStats& stats);
 
     void buildMeshes();
     const GpuMesh& gpuMesh(PrimitiveMesh shape, MeshDetail detail) const {
@@ -136,6 +140,7 @@ private:
     std::vector<MeshDetail> m_detail;
     std::vector<glm::vec4> m_bounds;  // world bounding sphere: centre, radius
     std::vector<float> m_top;         // world height of the highest point
+    std::vector<char> m_flat;         // far wider than high: a floor, a road, the ground
     std::vector<const Material*> m_resolved;
     std::vector<Batch> m_batches, m_shadowBatches;
     RenderFrame m_frame;

@@ -199,6 +199,44 @@ TEST(Renderer, OnlyCastersWhoseShadowCanBeSeenAreDrawnIntoTheShadowMap) {
     EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 24);
 }
 
+// Fragments that pass the depth test while the frame is drawn: what a software rasteriser shades.
+long shadedFragments(Scene& s) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    s.target->bind();
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    s.renderer->drawFrame(s.w.world, kSize);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint passed = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+    glDeleteQueries(1, &query);
+    return long(passed);
+}
+
+TEST(Renderer, WhatStandsIsDrawnBeforeTheFloorUnderItSoEachPixelIsShadedOnce) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.renderer->scene().setShadows(false);  // the shadow map's fragments would count too
+    // Standing over a floor, looking along it at a wall that hides its far end. In one
+    // material, so all of it could be one batch; the floor's middle is nearer than the wall's.
+    s.camera({0, 1.5f, 0}, {8, 0, 0});
+    Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({50, 30, 0}));
+    sun.addComponent<engine::Light>();
+    const auto stone = material({0.7f, 0.7f, 0.7f, 1}, engine::MaterialShading::Lit);
+    s.mesh("Floor", engine::PrimitiveMesh::Box, {0, -0.5f, 3}, {40, 1, 20}, stone);
+    s.mesh("Wall", engine::PrimitiveMesh::Box, {0, 3, 8}, {40, 6, 1}, stone);
+    const long pixels = long(kSize.x) * kSize.y;
+    const Pixels p = s.draw();
+    // Both are in the picture: the floor near the bottom edge, the wall across the middle.
+    EXPECT_FALSE(near(p.at(kSize.x / 2, 2), p.at(kSize.x / 2, kSize.y / 2), 2));
+    // The floor behind the wall is never shaded: no pixel more than once (the sky fills the rest).
+    EXPECT_LE(shadedFragments(s), pixels);
+    // A flat slab on the floor, nearer than both, is drawn before the floor it lies on.
+    s.mesh("Rug", engine::PrimitiveMesh::Box, {0, 0.01f, 4}, {6, 0.02f, 4}, stone);
+    EXPECT_LE(shadedFragments(s), pixels);
+}
+
 TEST(Renderer, FlushesMidFrameOnlyOnASoftwareRasteriser) {
     using engine::render::SceneRenderer;
     EXPECT_TRUE(SceneRenderer::isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
