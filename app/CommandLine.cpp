@@ -51,6 +51,7 @@ Options:
   --screenshot FILE      save a PNG of the window after --after seconds of game time, then exit
   --after S              with --screenshot: the game time to wait first (default 0)
   --frame-stats N        print frame-time percentiles after N frames, then exit
+  --render-scale S       draw the 3D scene at S (0.5 to 1) of the window's size for this run
 
 check [PATH ...]         validate every scene and template under the shipped assets,
                          or under each PATH (an asset folder or a single file)
@@ -246,14 +247,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (ec != std::errc() || end != v.data() + v.size() || n == 0)
                 return fail("--frame-stats needs a whole number of frames above 0, found " + v);
             o.frameStats = n;
+        } else if (a == "--render-scale") {
+            double s;
+            if (!value(v) || !parseDouble(v, s) || s < 0.5 || s > 1.0)
+                return fail("--render-scale needs a number from 0.5 to 1 (1 draws the scene at the window's full size)");
+            o.renderScale = float(s);
         } else {
             return fail("unknown option " + a + " (see --help)");
         }
     }
     if (o.mode.has_value() != o.level.has_value()) return fail("--mode and --level go together");
     if (o.afterGiven && !o.screenshot) return fail("--after goes with --screenshot");
-    if (o.headless && (o.screenshot || o.frameStats || o.fullscreen))
-        return fail("--screenshot, --frame-stats and --fullscreen need the window: leave out --headless");
+    if (o.headless && (o.screenshot || o.frameStats || o.fullscreen || o.renderScale))
+        return fail("--screenshot, --frame-stats, --fullscreen and --render-scale need the window: leave out --headless");
     if (o.headless && !o.seconds && !o.frames && !o.script && !o.help && !o.version)
         return fail("--headless needs --seconds, --frames or --script to know when to stop");
     return result;

@@ -59,6 +59,9 @@ struct Options {
     double screenshotAfter = 0.0;
     bool afterGiven = false;
     std::optional<std::uint64_t> frameStats;  // print frame-time percentiles after N frames, then exit
+    // The scene drawn at this fraction of the window's size for this run (over the
+    // "RenderScale" setting and the automatic choice); 0.5..1.
+    std::optional<float> renderScale;
 };
 
 struct ParsedCommandLine {

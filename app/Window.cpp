@@ -25,6 +25,7 @@
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/SdlMixerAudioBackend.h"
 #include "engine/platform/Window.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/services/LocalDeviceServices.h"
@@ -56,6 +57,24 @@ void printFrameStats(const std::vector<double>& frames) {
                 FrameStats::percentile(frames, 95) * 1000, FrameStats::percentile(frames, 99) * 1000,
                 FrameStats::percentile(frames, 100) * 1000);
     std::fflush(stdout);
+}
+
+// The player's stored render scale, if there is one: a float, or a whole number
+// (`--set RenderScale=1` stores an integer). A value outside the range is used at
+// the nearest end of it, with a warning, since a hand-edited file may hold anything.
+std::optional<float> storedRenderScale(const engine::SettingsStore& store) {
+    const std::string_view key = engine::render::kRenderScaleKey;
+    if (!store.hasKey(key)) return std::nullopt;
+    const float stored = store.holdsInt(key) ? float(store.getInt(key)) : store.getFloat(key);
+    const float used = std::clamp(stored, engine::render::kMinRenderScale, engine::render::kMaxRenderScale);
+    if (used != stored) {
+        char line[200];
+        std::snprintf(line, sizeof line, "the stored RenderScale %g is outside %g..%g; the scene is drawn at %g",
+                      double(stored), double(engine::render::kMinRenderScale),
+                      double(engine::render::kMaxRenderScale), double(used));
+        engine::Log::warning(line);
+    }
+    return used;
 }
 
 }  // namespace
@@ -123,6 +142,10 @@ int runWindow(const Options& options) {
         }
         engine::render::WindowRenderer& renderer = *owned;
         world.addSystem(std::move(owned));
+        const engine::render::RenderQuality quality =
+            renderer.chooseQuality(options.renderScale ? options.renderScale : storedRenderScale(world.settings()));
+        engine::Log::info(engine::render::describeRenderQuality(quality, renderer.glRenderer(),
+                                                                renderer.shadingThreads()));
         renderer.setNoticeSource([notices] { return notices->currentNotice(); });
 
         auto input = std::make_shared<engine::platform::SdlInputSource>();

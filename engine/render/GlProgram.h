@@ -57,6 +57,7 @@ public:
     void bind() const;
     static void unbind();
     glm::ivec2 size() const { return m_size; }
+    GLuint framebuffer() const { return m_fbo; }
 
 private:
     glm::ivec2 m_size;

@@ -91,8 +91,7 @@ SceneRenderer::SceneRenderer()
     // The shadow map: a depth texture compared in the sampler (hardware PCF).
     glGenTextures(1, &m_shadowMap);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    allocateShadowMap();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -133,6 +132,20 @@ SceneRenderer::SceneRenderer()
 
     const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (isSoftwareRenderer(glRenderer)) m_flushTriangles = kSoftwareFlushTriangles;
+}
+
+void SceneRenderer::allocateShadowMap() {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::setShadowMapSize(int texels) {
+    texels = std::clamp(texels, 64, 4096);
+    if (texels == m_shadowSize) return;
+    m_shadowSize = texels;
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    allocateShadowMap();
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool SceneRenderer::isSoftwareRenderer(const char* glRenderer) {

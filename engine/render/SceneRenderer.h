@@ -51,6 +51,11 @@ public:
 
     bool shadows() const { return m_shadows; }
     void setShadows(bool on) { m_shadows = on; }
+    // The shadow map's side in texels (default 1024). A smaller map covers the
+    // same square with coarser texels and costs a software rasteriser less to
+    // fill and to sample. Clamped to 64..4096.
+    int shadowMapSize() const { return m_shadowSize; }
+    void setShadowMapSize(int texels);
     GlTextureCache& textures() { return m_textures; }
 
     // Software rasterisers (Mesa's llvmpipe) sort a frame's triangles into
@@ -106,6 +111,7 @@ private:
     void drawBatch(const Batch& b, GlProgram*& current, DrawStats& stats);
 
     void buildMeshes();
+    void allocateShadowMap();  // the bound texture, at m_shadowSize
     const GpuMesh& gpuMesh(PrimitiveMesh shape, MeshDetail detail) const {
         return m_meshes[static_cast<int>(shape)][static_cast<int>(detail)];
     }

@@ -1,7 +1,11 @@
 #include "engine/render/WindowRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/services/AdScreen.h"
 
@@ -15,6 +19,25 @@ WindowRenderer::WindowRenderer(World& world, std::optional<std::filesystem::path
       m_ui(std::make_unique<UiRenderer>(m_scene->textures(), *m_text)),
       m_services(world) {
     m_batch->setWhite(m_scene->textures().white());
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) m_glRenderer = name;
+}
+
+void WindowRenderer::setRenderScale(float scale) {
+    m_renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, kMaxRenderScale) : 1.0f;
+}
+
+glm::ivec2 WindowRenderer::sceneSize(glm::ivec2 window) const {
+    if (m_renderScale >= 1.0f) return window;
+    const glm::vec2 scaled = glm::round(glm::vec2(window) * m_renderScale);
+    return glm::max(glm::ivec2(scaled), glm::ivec2(1));
+}
+
+RenderQuality WindowRenderer::chooseQuality(std::optional<float> playerScale) {
+    m_shadingThreads = softwareShadingThreads(std::getenv("LP_NUM_THREADS"), cpusAvailableToProcess());
+    const RenderQuality quality = chooseRenderQuality(m_glRenderer, m_shadingThreads, playerScale);
+    setRenderScale(quality.renderScale);
+    m_scene->setShadowMapSize(quality.shadowMapSize);
+    return quality;
 }
 
 WindowRenderer::~WindowRenderer() = default;
@@ -49,9 +72,44 @@ std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
     return lines;
 }
 
+void WindowRenderer::drawScene(World& world, glm::ivec2 size) {
+    const glm::ivec2 scene = sceneSize(size);
+    if (scene == size) {
+        m_sceneTarget.reset();
+        m_scene->draw(world, size, m_sceneStats);
+        return;
+    }
+    // Drawn smaller into a target of its own, then stretched into whatever was bound (the
+    // window, or a test's target), which the interface is then drawn into at full size.
+    GLint drawTarget = 0, readTarget = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
+    if (!m_sceneTarget || m_sceneTarget->size() != scene) {
+        m_sceneTarget.reset();
+        try {
+            m_sceneTarget = std::make_unique<OffscreenTarget>(scene);
+        } catch (const std::exception& e) {
+            // A driver that cannot make the target still shows the game, at full size.
+            Log::warning(std::string("the scene cannot be drawn at a smaller size (") + e.what() +
+                         "); it is drawn at the window's full size");
+            m_renderScale = 1.0f;
+            m_scene->draw(world, size, m_sceneStats);
+            return;
+        }
+    }
+    m_sceneTarget->bind();
+    m_scene->draw(world, scene, m_sceneStats);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneTarget->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawTarget));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readTarget));
+    glViewport(0, 0, size.x, size.y);
+}
+
 void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     m_sceneStats.reset();
-    m_scene->draw(world, size, m_sceneStats);
+    drawScene(world, size);
     m_batch->begin(size);
     m_ui->draw(world, size, *m_batch);
     const glm::vec2 screen(size);

@@ -15,6 +15,8 @@
 
 #include "engine/core/EngineSystem.h"
 #include "engine/render/FrameStats.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/QuadBatch.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/ServicesOverlay.h"
@@ -37,6 +39,27 @@ public:
     void setSize(glm::ivec2 pixels);
     glm::ivec2 size() const { return m_size; }
 
+    // The 3D scene is drawn at this fraction of the window's size into a target
+    // of its own and stretched over the window with a linear filter; the
+    // interface, the services and the overlay are drawn over it at the
+    // window's full size. 1 (the default) draws the scene straight into the
+    // window, as it always did. Clamped to kMinRenderScale..kMaxRenderScale.
+    void setRenderScale(float scale);
+    float renderScale() const { return m_renderScale; }
+    // The size the scene is drawn at for a window of that size (at least 1 x 1).
+    glm::ivec2 sceneSize(glm::ivec2 window) const;
+    // The scaled scene's target, made at the first frame drawn below full size
+    // (null at scale 1, where the scene goes straight into the window).
+    const OffscreenTarget* sceneTarget() const { return m_sceneTarget.get(); }
+
+    // Picks the render scale and the shadow map for this context's renderer
+    // (GL_RENDERER) and the threads a software rasteriser shades with, applies
+    // them, and returns the choice. playerScale: the player's scale, if given.
+    RenderQuality chooseQuality(std::optional<float> playerScale);
+    const std::string& glRenderer() const { return m_glRenderer; }
+    // The threads a software rasteriser shades with, as chooseQuality() found them.
+    int shadingThreads() const { return m_shadingThreads; }
+
     void render(World& world) override;
     void drawFrame(World& world, glm::ivec2 size);
 
@@ -58,9 +81,15 @@ public:
     std::function<void(glm::ivec2 size)> afterDraw;
 
 private:
+    void drawScene(World& world, glm::ivec2 size);
+
     World& m_world;
     glm::ivec2 m_size{1280, 720};
     std::unique_ptr<SceneRenderer> m_scene;
+    float m_renderScale = 1.0f;
+    std::unique_ptr<OffscreenTarget> m_sceneTarget;
+    std::string m_glRenderer;
+    int m_shadingThreads = 1;
     std::unique_ptr<TextRenderer> m_text;
     std::unique_ptr<QuadBatch> m_batch;
     std::unique_ptr<UiRenderer> m_ui;

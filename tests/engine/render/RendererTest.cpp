@@ -5,6 +5,7 @@
 // small size and read back pixel by pixel.
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -278,6 +279,84 @@ TEST(Renderer, AMarkersGlowPulsesBetweenItsDimAndBrightPhases) {
     ps.stop(true, engine::ParticleSystem::StopBehaviour::StopEmittingAndClear);
     s.w.step(30);
     EXPECT_LT(columnBrightness(), dim);
+}
+
+// --- The render scale -----------------------------------------------------------
+
+TEST(Renderer, AtHalfScaleTheSceneIsDrawnSmallerAndStretchedWhileTheInterfaceStaysSharp) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 0, -5});
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    // A line one screen pixel wide (6 canvas units of the 1920-wide layout on a 320-pixel screen),
+    // covering exactly column 161 from top to bottom.
+    Object& canvas = s.w.canvas("Canvas");
+    Object& line = s.w.imageElement(canvas, "Line", {9, 0}, {6, 1080});
+    line.getComponent<engine::Image>()->Colour = {0, 1, 0, 1};
+    s.w.step();
+    auto redInRow = [](const Pixels& p, int y) {
+        int red = 0;
+        for (int x = 0; x < kSize.x; ++x) red += near(p.at(x, y), {255, 0, 0, 255}, 8);
+        return red;
+    };
+    auto blendsInRow = [](const Pixels& p, int y) {
+        // Pixels neither the box's red nor the sky beside it: what a filtered edge is made of.
+        const glm::u8vec4 sky = p.at(5, y);
+        int between = 0;
+        for (int x = 0; x < 150; ++x) between += !near(p.at(x, y), sky, 8) && !near(p.at(x, y), {255, 0, 0, 255}, 8);
+        return between;
+    };
+
+    const Pixels full = s.draw();
+    EXPECT_EQ(s.renderer->sceneTarget(), nullptr) << "at scale 1 the scene goes straight into the window";
+
+    s.renderer->setRenderScale(0.5f);
+    EXPECT_EQ(s.renderer->sceneSize(kSize), glm::ivec2(160, 90));
+    const Pixels half = s.draw();
+    ASSERT_NE(s.renderer->sceneTarget(), nullptr);
+    EXPECT_EQ(s.renderer->sceneTarget()->size(), glm::ivec2(160, 90));
+    EXPECT_EQ(half.size, kSize) << "the picture is the window's size";
+
+    // The box covers the same part of the window, give or take the half-size target's pixel.
+    EXPECT_NEAR(redInRow(half, 90), redInRow(full, 90), 4);
+    EXPECT_GT(redInRow(full, 90), 20);
+    EXPECT_GT(blendsInRow(half, 90), blendsInRow(full, 90)) << "the stretched edge is filtered";
+    // The interface is drawn at the window's size: the line is exactly one pixel wide.
+    for (const int y : {20, 90, 160}) {
+        EXPECT_TRUE(near(half.at(161, y), {0, 255, 0, 255}, 2)) << y << ": " << show(half.at(161, y));
+        EXPECT_EQ(half.at(161, y), full.at(161, y)) << y;
+        for (const int x : {160, 162}) EXPECT_LT(int(half.at(x, y).g), 200) << x << "," << y << ": " << show(half.at(x, y));
+    }
+
+    // Back at 1 the picture is exactly the full-size one again, and the target is let go.
+    s.renderer->setRenderScale(1.0f);
+    const Pixels again = s.draw();
+    EXPECT_EQ(s.renderer->sceneTarget(), nullptr);
+    EXPECT_EQ(again.rgba, full.rgba);
+}
+
+TEST(Renderer, TheRenderScaleIsKeptWithinItsRangeAndTheSceneSizeIsNeverEmpty) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    struct Case {
+        float asked, kept;
+        glm::ivec2 window, scene;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, {1280, 720}, {640, 360}},
+        {0.75f, 0.75f, {1280, 720}, {960, 540}},
+        {0.7f, 0.7f, {1281, 721}, {897, 505}},  // rounded to whole pixels
+        {0.1f, 0.5f, {1280, 720}, {640, 360}},
+        {2.0f, 1.0f, {1280, 720}, {1280, 720}},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f, {1280, 720}, {1280, 720}},
+        {0.5f, 0.5f, {1, 1}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        s.renderer->setRenderScale(c.asked);
+        EXPECT_FLOAT_EQ(s.renderer->renderScale(), c.kept) << c.asked;
+        EXPECT_EQ(s.renderer->sceneSize(c.window), c.scene) << c.asked << " of " << c.window.x << "x" << c.window.y;
+    }
 }
 
 // --- The interface --------------------------------------------------------------

@@ -3,9 +3,12 @@
 // display, the window-only harness command in a headless run, and the
 // window's command-line flags.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -108,6 +111,85 @@ TEST(WindowRun, TheWindowFlagsParseAndBadOnesAreRefused) {
     for (const auto& [args, message] : bad) {
         const auto parsed = app::parseCommandLine(args);
         EXPECT_NE(parsed.error.find(message), std::string::npos) << args[0] << ": " << parsed.error;
+    }
+}
+
+TEST(WindowRun, TheRenderScaleFlagTakesHalfToOneAndRefusesAnythingElse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<float> scale;  // none: refused
+    };
+    const Case cases[] = {
+        {{"--render-scale", "0.5"}, 0.5f},     {{"--render-scale", "0.75"}, 0.75f},
+        {{"--render-scale", "1"}, 1.0f},       {{"--render-scale", "1.0"}, 1.0f},
+        {{"--render-scale", "5e-1"}, 0.5f},    {{"--render-scale", "0.49"}, std::nullopt},
+        {{"--render-scale", "1.01"}, std::nullopt}, {{"--render-scale", "0"}, std::nullopt},
+        {{"--render-scale", "-0.5"}, std::nullopt}, {{"--render-scale", "half"}, std::nullopt},
+        {{"--render-scale", "0.5x"}, std::nullopt}, {{"--render-scale", "nan"}, std::nullopt},
+        {{"--render-scale", "inf"}, std::nullopt},  {{"--render-scale", ""}, std::nullopt},
+        {{"--render-scale"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = app::parseCommandLine(c.args);
+        const std::string what = c.args.size() > 1 ? "\"" + c.args[1] + "\"" : "(no value)";
+        if (c.scale) {
+            EXPECT_TRUE(parsed.error.empty()) << what << ": " << parsed.error;
+            EXPECT_EQ(parsed.options.renderScale, c.scale) << what;
+        } else {
+            EXPECT_NE(parsed.error.find("--render-scale needs a number from 0.5 to 1"), std::string::npos)
+                << what << ": " << parsed.error;
+        }
+    }
+    EXPECT_FALSE(app::parseCommandLine({}).options.renderScale) << "no flag: the setting or the machine decides";
+    const auto headless = app::parseCommandLine({"--headless", "--seconds", "1", "--render-scale", "0.5"});
+    EXPECT_NE(headless.error.find("need the window"), std::string::npos) << headless.error;
+    // A refused value is a bad command line, exit status 2 like every other bad flag.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::run({"--render-scale", "2"}), 2);
+    testing::internal::GetCapturedStderr();
+}
+
+// The stored setting and the flag reach the renderer (the log names the scale used), and the
+// screenshot is the window's size whatever the scale.
+TEST(WindowRun, TheStoredRenderScaleOrTheFlagChoosesTheScaleAndTheScreenshotKeepsTheWindowsSize) {
+    VELMORRA_NEEDS_DISPLAY();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* logged;  // in the render quality line
+        bool warned;         // the stored value was out of range
+    };
+    const Case cases[] = {
+        {"setting", {"--set", "RenderScale=0.5"}, "drawn at 0.50 of the window's size (the player's RenderScale)", false},
+        {"whole-number setting", {"--set", "RenderScale=1"}, "drawn at 1.00 of the window's size (the player's RenderScale)", false},
+        {"setting out of range", {"--set", "RenderScale=3.5"}, "drawn at 1.00 of the window's size (the player's RenderScale)", true},
+        {"flag over setting", {"--set", "RenderScale=1.0", "--render-scale", "0.6"}, "drawn at 0.60 of the window's size (the player's RenderScale)", false},
+    };
+    rendertest::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    for (const Case& c : cases) {
+        std::string dirName = c.name;
+        std::replace(dirName.begin(), dirName.end(), ' ', '-');
+        const fs::path dir = scratch("scale-" + dirName);
+        const fs::path png = dir / "shot.png";
+        std::vector<std::string> args = {"--scene", "RenderFixture", "--asset-root", kFixtures, "--data-dir",
+                                         (dir / "data").string(), "--window", "400x240", "--screenshot", png.string(),
+                                         "--after", "0.1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing::internal::CaptureStderr();
+        const int status = app::run(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, 0) << c.name << ": " << err;
+        std::string error;
+        auto image = engine::Texture::decodePng(png, "shot", error);
+        ASSERT_TRUE(image) << c.name << ": " << error;
+        EXPECT_EQ(image->width(), 400) << c.name;
+        EXPECT_EQ(image->height(), 240) << c.name;
+        std::ifstream logFile(dir / "data" / "velmorra.log");
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ":\n" << log;
+        EXPECT_EQ(log.find("the stored RenderScale 3.5 is outside 0.5..1; the scene is drawn at 1") != std::string::npos,
+                  c.warned)
+            << c.name << ":\n" << log;
     }
 }
 
