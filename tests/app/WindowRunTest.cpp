@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Harness.h"
 #include "app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderTestSupport.h"  // tests/engine/render
 #include "engine/scene3d/Texture.h"
 
 namespace fs = std::filesystem;

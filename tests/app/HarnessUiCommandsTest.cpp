@@ -9,7 +9,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/PointerBindings.h"
 #include "engine/ui/PointerEvent.h"
-#include "UiTestWorld.h"
+#include "engine/ui/UiTestWorld.h"  // tests/engine/ui
 
 using engine::Object;
 using engine::World;

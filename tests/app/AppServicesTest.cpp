@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ServicesFixture.h"
 #include "app/CommandLine.h"
 #include "app/Services.h"
 #include "engine/assets/AssetRegistry.h"
+#include "engine/services/ServicesFixture.h"  // tests/engine/services
 
 using namespace services_test;
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ServicesFixture.h"
 #include "app/Harness.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registration.h"
+#include "engine/services/ServicesFixture.h"  // tests/engine/services
 
 using namespace services_test;
 

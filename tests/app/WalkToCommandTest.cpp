@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "PhysicsProbe.h"
 #include "app/Harness.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsProbe.h"  // tests/engine/physics
 
 using namespace physics_test;
 using engine::Object;

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
 #include "app/Application.h"
+#include "engine/render/RenderTestSupport.h"  // tests/engine/render
 #include "engine/scene3d/Texture.h"
 
 namespace fs = std::filesystem;

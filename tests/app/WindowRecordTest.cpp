@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
 #include "app/Application.h"
+#include "engine/render/RenderTestSupport.h"  // tests/engine/render
 
 namespace fs = std::filesystem;
 
