@@ -1,6 +1,6 @@
 #pragma once
 // A plain POSIX tar (ustar) archive of regular files, enough for a bug report
-// that any tar program, file manager or issue tracker opens. Each entry is a
+// that any tar program, file manager or bug tracker opens. Each entry is a
 // 512-byte header (name, mode 0644, size, time, type "regular file", the
 // "ustar" magic and a checksum) and the data padded to 512 bytes; two zero
 // blocks end the archive.

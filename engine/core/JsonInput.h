@@ -25,11 +25,11 @@
 namespace engine {
 
 // Arrays and objects nested deeper than this are refused. The shipped files
-// nest 14 levels at most; every recursive walk over a parsed value stays far
-// from the end of the stack at this depth.
+// nest 16 levels at most (the level selection); every recursive walk over a
+// parsed value stays far from the end of the stack at this depth.
 inline constexpr int kJsonMaxDepth = 128;
-// Larger files are refused before they are read. The largest shipped file is
-// about 130 KB.
+// Larger files are refused before they are read. The largest shipped file,
+// the gameplay scene, is under 400 KB.
 inline constexpr std::size_t kJsonMaxFileBytes = std::size_t{16} << 20;
 // How much of a value a message quotes.
 inline constexpr std::size_t kQuoteChars = 60;

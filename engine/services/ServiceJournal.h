@@ -20,7 +20,7 @@ struct JournalEntry {
     enum class Kind { Request, Event };
     Kind kind = Kind::Request;
     std::string service;    // "ads", "consent", "video", "analytics", "device"
-    std::string name;       // the operation or the event: "loadInterstitial", "onAdLoaded"
+    std::string name;       // the operation or the event: "loadInterstitialAd", "onAdLoaded"
     std::string detail;     // its main argument: a unit id, a placement, an address
     std::uint64_t frame = 0;
     double unscaledTime = 0;
