@@ -587,8 +587,9 @@ def canvas_children():
                                                      image("#ffffff", Sprite="sprite:ui/icon_player", PointerTarget=False)]}]},
         marker_pointer(),
         {"id": "tagbar", "name": "Tagbar", "active": False,
-         "components": [rect((0.5, 1), (0.5, 1), (0, -60), (900, 90)), image([0, 0, 0, 0.5])],
-         "children": [label("Names", "Mom   Ali   Sara", (0, 0), (900, 90), 40)]},
+         # Below the top buttons and the race's signs, and narrow enough to clear the minimap on a 4:3 screen.
+         "components": [rect((0.5, 1), (0.5, 1), (0, -360), (600, 80)), image([0, 0, 0, 0.5])],
+         "children": [label("Names", "Mom   Ali   Sara", (0, 0), (600, 80), 40)]},
         {"id": "skipcut", "name": "SkipButton", "active": False,
          "components": [rect((1, 1), (1, 1), (-140, -60), (220, 90)), image("#444444"), {"type": "Button"},
                         {"type": "ButtonShortcut", "Keys": ["Return", "PadA"]}],

@@ -87,6 +87,10 @@ struct HudCase {
     const char* name;
     std::vector<const char*> controls;
     bool driving;  // the driving canvas on
+    // A level whose own task canvas adds to the HUD (its bars and signs), played from the
+    // shipped scene; -1: any level of the HUD fixture, the HUD being the scene's.
+    int mode = -1;
+    int level = 0;
 };
 
 class HudLayout : public ::testing::TestWithParam<HudCase> {};
@@ -97,7 +101,9 @@ TEST_P(HudLayout, NoControlCoversAnotherAtAnySupportedScreenShape) {
     // wide desktop shapes (21:9, 32:9).
     const glm::vec2 screens[] = {{1280, 720}, {1920, 1080}, {1440, 720}, {2340, 1080}, {1024, 768}, {2048, 1536},
                                  {320, 180},  {160, 120},   {200, 100},  {2560, 1080}, {3840, 1080}};
-    Level l(0, 0, std::string(VELMORRA_TEST_FIXTURES) + "/hud");  // any level: the HUD is the scene's
+    std::unique_ptr<Level> played = c.mode < 0 ? std::make_unique<Level>(0, 0, std::string(VELMORRA_TEST_FIXTURES) + "/hud")
+                                               : std::make_unique<Level>(c.mode, c.level);
+    Level& l = *played;
     l.closeInstructions();
     l.seconds(1.0);  // the minimap has slid in
     if (c.driving) l.at("DrivingCanvas").getComponent<engine::Canvas>()->setEnabled(true);
@@ -140,7 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {"DrivingCanvas/Left", "DrivingCanvas/Right", "DrivingCanvas/Gas", "DrivingCanvas/Brake",
                  "DrivingCanvas/CarOut", "GameCanvas/MiniMap", "GameCanvas/Coins", "ButtonsCanvas/Pause",
                  "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
-                true}),
+                true},
+        // The race's name bar and its start sign, with the skip button of the newest level.
+        HudCase{"SportsDayBars",
+                {"GameCanvas/Tagbar", "Levels/Family Level 7/Task Canvas/Go Sign", "GameCanvas/Joystick",
+                 "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/MiniMap", "GameCanvas/Coins",
+                 "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
+                false, 1, 7},
+        // Hide and seek's count of the children still hidden and its message under it.
+        HudCase{"HideAndSeekCount",
+                {"Levels/Family Level 12/Task Canvas/Counter", "Levels/Family Level 12/Task Canvas/Message 1",
+                 "GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/MiniMap",
+                 "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
+                 "ButtonsCanvas/SkipLevel"},
+                false, 1, 12}),
     [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
 
 TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
