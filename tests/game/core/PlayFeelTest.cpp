@@ -159,7 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/MiniMap",
                  "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
                  "ButtonsCanvas/SkipLevel"},
-                false, 1, 12}),
+                false, 1, 12},
+        // The first patrol stop's hint, over the driving controls it talks about.
+        HudCase{"PatrolStopHint",
+                {"Levels/Police Level 2/Patrol Point 2/Stop Hint/Panel", "DrivingCanvas/Left", "DrivingCanvas/Right",
+                 "DrivingCanvas/Gas", "DrivingCanvas/Brake", "DrivingCanvas/CarOut", "GameCanvas/MiniMap",
+                 "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
+                 "ButtonsCanvas/SkipLevel"},
+                true, 0, 2}),
     [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
 
 TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
