@@ -3,9 +3,14 @@
 // the device in hand, the action button naming its task, footsteps on the
 // ground underfoot, the celebration and the night and evening looks.
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +230,39 @@ TEST(PlayHud, TheActionButtonSaysWhatItsMarkerWillDo) {
     l.seconds(0.3);
     EXPECT_TRUE(l.at("GameCanvas/ActionButton").activeInHierarchy());
     EXPECT_EQ(l.text("GameCanvas/ActionButton/Label"), "Open door");
+}
+
+// The shared action button shows only an icon of its own: every marker of the
+// shipped levels that offers it must also name its task on it, or the player
+// meets a bare hand and has to guess.
+TEST(PlayHud, EveryMarkerOfferingTheActionButtonNamesItsTask) {
+    namespace fs = std::filesystem;
+    const fs::path levels = fs::path(VELMORRA_SOURCE_ROOT) / "assets" / "scenes" / "levels";
+    int offering = 0;
+    for (const auto& entry : fs::directory_iterator(levels)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json file = nlohmann::json::parse(in);
+        std::function<void(const nlohmann::json&, const std::string&)> visit = [&](const nlohmann::json& o,
+                                                                                  const std::string& path) {
+            const std::string here = path + "/" + o.value("name", std::string());
+            bool offers = false;
+            std::string caption;
+            for (const auto& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", std::string()) == "TriggerCaption") caption = c.value("Caption", std::string());
+                for (const auto& field : c.items())
+                    if (field.value().is_string() && field.value().get<std::string>() == "@action:Button") offers = true;
+            }
+            if (offers) {
+                ++offering;
+                EXPECT_FALSE(caption.empty()) << entry.path().filename().string() << here
+                                              << " offers the action button without a caption";
+            }
+            for (const auto& child : o.value("children", nlohmann::json::array())) visit(child, here);
+        };
+        for (const auto& o : file.value("objects", nlohmann::json::array())) visit(o, "");
+    }
+    EXPECT_GT(offering, 10) << "the levels were not found or no longer use the action button";
 }
 
 TEST(PlayFeel, FootstepsFollowTheGroundUnderfoot) {
