@@ -3,6 +3,7 @@
 // the device in hand, the action button naming its task, footsteps on the
 // ground underfoot, the celebration and the night and evening looks.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "ButtonsCanvas/SkipLevel"},
                 true, 0, 2}),
     [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
+
+// The cash machine's screen is wide: where a top button would stand on it, the
+// screen is drawn over the button and takes its taps, so no button hides the
+// prompt or a key; at 16:9 it sits below the top row altogether.
+TEST(PlayHud, TheCashMachineScreenIsNeverUnderATopButton) {
+    const glm::vec2 screens[] = {{1280, 720}, {1920, 1080}, {1440, 720}, {2340, 1080}, {1024, 768}, {2048, 1536},
+                                 {2560, 1080}, {3840, 1080}};
+    const char* top[] = {"ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"};
+    Level l(0, 3);
+    l.closeInstructions();
+    for (const char* path : top)
+        for (engine::Transform* t = &l.at(path).transform(); t; t = t->parent()) t->object().setActive(true);
+    engine::Object& panel = l.at("Levels/Police Level 3/Task Canvas/ATM Panel");
+    panel.setActive(true);
+    auto& ui = *engine::UiSystem::of(l.world);
+    for (glm::vec2 screen : screens) {
+        ui.setScreenSize(screen);
+        l.world.step(kFrame);
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        const auto onScreen = ui.screenRect(panel);
+        ASSERT_TRUE(onScreen);
+        for (const char* path : top) {
+            const auto r = ui.screenRect(l.at(path));
+            ASSERT_TRUE(r) << path;
+            const bool overlap = r->min.x < onScreen->max.x && onScreen->min.x < r->max.x && r->min.y < onScreen->max.y &&
+                                 onScreen->min.y < r->max.y;
+            if (screen == glm::vec2(1280, 720) || screen == glm::vec2(1920, 1080))
+                EXPECT_FALSE(overlap) << path << " stands on the screen at 16:9";
+            if (!overlap) continue;
+            // Where they share the screen, a finger lands on the cash machine's screen, not the button.
+            const glm::vec2 shared{(std::max(r->min.x, onScreen->min.x) + std::min(r->max.x, onScreen->max.x)) / 2.0f,
+                                   (std::max(r->min.y, onScreen->min.y) + std::min(r->max.y, onScreen->max.y)) / 2.0f};
+            const engine::UiSystem::Hit hit = ui.hitTest(shared);
+            bool onPanel = false;
+            for (engine::Transform* t = hit.target ? &hit.target->transform() : nullptr; t && !onPanel; t = t->parent())
+                onPanel = &t->object() == &panel;
+            EXPECT_TRUE(onPanel) << path << " is drawn over the cash machine's screen (a finger there finds "
+                                 << (hit.target ? hit.target->path() : std::string("nothing")) << ")";
+        }
+    }
+}
 
 TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
     struct Step {
