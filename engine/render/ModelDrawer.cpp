@@ -15,7 +15,6 @@
 namespace engine::render {
 
 namespace {
-constexpr int kPlain = 0, kTextured = 1;
 constexpr int kFloats = 16;  // position 3, normal 3, uv 2, joints 4, weights 4
 
 // The rest pose's bounds, widened for limbs a clip swings out.
@@ -31,8 +30,13 @@ glm::vec4 boundingSphere(const Model& model, const glm::mat4& placement) {
 ModelDrawer::ModelDrawer()
     : m_lit{GlProgram("model", shaders::kModelVertex, shaders::kLitFragment),
             GlProgram("model textured", std::string("#define TEXTURED\n") + shaders::kModelVertex,
+                      std::string("#define TEXTURED\n") + shaders::kLitFragment),
+            GlProgram("rigid model", std::string("#define RIGID\n") + shaders::kModelVertex, shaders::kLitFragment),
+            GlProgram("rigid model textured", std::string("#define RIGID\n#define TEXTURED\n") + shaders::kModelVertex,
                       std::string("#define TEXTURED\n") + shaders::kLitFragment)},
-      m_depth("model shadow depth", shaders::kModelDepthVertex, shaders::kDepthFragment) {}
+      m_depth{GlProgram("model shadow depth", shaders::kModelDepthVertex, shaders::kDepthFragment),
+              GlProgram("rigid model shadow depth", std::string("#define RIGID\n") + shaders::kModelDepthVertex,
+                        shaders::kDepthFragment)} {}
 
 ModelDrawer::~ModelDrawer() {
     for (auto& [key, model] : m_models) release(model);
@@ -142,31 +146,37 @@ void ModelDrawer::setPalette(GlProgram& program, const ModelDraw& draw, int node
 
 void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats) {
     if (m_casters.empty()) return;
-    m_depth.use();
-    m_depth.set("uLightViewProj", lightViewProj);
+    for (GlProgram& depth : m_depth) {
+        depth.use();
+        depth.set("uLightViewProj", lightViewProj);
+    }
+    Placed placed[2];
+    GlProgram* current = nullptr;
     glEnable(GL_CULL_FACE);
     for (std::size_t i : m_casters) {
         const ModelDraw& d = frame.models[i];
         GpuModel& gpu = gpuModel(d.data);
-        m_depth.set("uModel", d.model);
         for (int node : d.data->order()) {
             const ModelNode& n = d.data->nodes()[std::size_t(node)];
             if (n.mesh < 0) continue;
-            const auto& prims = gpu.meshes[std::size_t(n.mesh)];
-            bool paletteSet = false;
-            for (std::size_t p = 0; p < prims.size(); ++p) {
-                const auto* material = d.materials.size() > std::size_t(std::max(prims[p].material, 0)) && prims[p].material >= 0
-                                           ? d.materials[std::size_t(prims[p].material)].get()
+            for (const GpuPrimitive& g : gpu.meshes[std::size_t(n.mesh)]) {
+                const auto* material = g.material >= 0 && std::size_t(g.material) < d.materials.size()
+                                           ? d.materials[std::size_t(g.material)].get()
                                            : nullptr;
                 if (material && (material->shading() != MaterialShading::Lit || material->colour().a < 0.999f)) continue;
-                if (!paletteSet) {
-                    setPalette(m_depth, d, node);
-                    paletteSet = true;
+                const int build = g.skinned ? 0 : 1;
+                GlProgram& depth = m_depth[build];
+                if (current != &depth) {
+                    depth.use();
+                    current = &depth;
                 }
-                glBindVertexArray(prims[p].vao);
-                glDrawElements(GL_TRIANGLES, prims[p].indexCount, GL_UNSIGNED_INT, nullptr);
+                if (placed[build].draw != &d) depth.set("uModel", d.model);
+                if (placed[build].draw != &d || placed[build].node != node) setPalette(depth, d, node);
+                placed[build] = {&d, node};
+                glBindVertexArray(g.vao);
+                glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
                 ++stats.drawCalls;
-                stats.shadowTriangles += prims[p].indexCount / 3;
+                stats.shadowTriangles += g.indexCount / 3;
             }
         }
     }
@@ -174,6 +184,7 @@ void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightVi
 
 void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats) {
     GlProgram* current = nullptr;
+    Placed placed[4];
     glEnable(GL_CULL_FACE);
     for (std::size_t i : m_visible) {
         const ModelDraw& d = frame.models[i];
@@ -190,13 +201,16 @@ void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& te
                 auto mainTex = material ? material->texture(Material::kMainTex) : nullptr;
                 auto emissionMap = material ? material->texture(Material::kEmissionMap) : nullptr;
                 const bool textured = g.textured && (mainTex || emissionMap);
-                GlProgram& lit = m_lit[textured ? kTextured : kPlain];
+                const int build = (textured ? 1 : 0) + (g.skinned ? 0 : 2);
+                GlProgram& lit = m_lit[build];
                 if (current != &lit) {
                     lit.use();
                     current = &lit;
                 }
-                lit.set("uModel", d.model);
-                setPalette(lit, d, node);
+                // A model's placement and a node's palette go up once per build that draws them.
+                if (placed[build].draw != &d) lit.set("uModel", d.model);
+                if (placed[build].draw != &d || placed[build].node != node) setPalette(lit, d, node);
+                placed[build] = {&d, node};
                 lit.set("uColour", glm::vec4(colour.r, colour.g, colour.b, colour.a));
                 const Colour emission = material ? material->emission() : Colour::black();
                 lit.set("uEmission", glm::vec3(emission.r, emission.g, emission.b));

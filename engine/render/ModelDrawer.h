@@ -60,8 +60,14 @@ private:
     // Sets the palette for one mesh node: the skin's joints, or the node's own placement.
     void setPalette(GlProgram& program, const ModelDraw& draw, int node);
 
-    GlProgram m_lit[2];  // flat-coloured and textured
-    GlProgram m_depth;
+    // The lit builds: flat-coloured or textured, skinned or rigid (litProgram()).
+    GlProgram m_lit[4];
+    GlProgram m_depth[2];  // skinned, rigid
+    // What a build's uniforms hold: a model's placement and one of its nodes' palettes.
+    struct Placed {
+        const ModelDraw* draw = nullptr;
+        int node = -1;
+    };
     std::unordered_map<const Model*, GpuModel> m_models;
     std::vector<std::size_t> m_visible, m_casters;
     std::vector<float> m_distance;  // from the camera to each model's bounding sphere

@@ -18,8 +18,14 @@ out vec3 vNormal;
 out vec2 vUv;
 #endif
 void main() {
+#ifdef RIGID
+    // A rigid part is placed by the first matrix alone: the blend below with weights (1, 0, 0, 0)
+    // comes to exactly this, without four indexed palette reads a vertex.
+    mat4 skin = uJoints[0];
+#else
     mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
                 aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+#endif
     mat4 model = uModel * skin;
     vec4 world = model * vec4(aPosition, 1.0);
     // Joints turn and move; the object's scale is near uniform, so the normal only needs renormalising.
@@ -40,8 +46,12 @@ uniform mat4 uModel;
 uniform mat4 uJoints[48];
 uniform mat4 uLightViewProj;
 void main() {
+#ifdef RIGID
+    mat4 skin = uJoints[0];
+#else
     mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
                 aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+#endif
     gl_Position = uLightViewProj * (uModel * skin * vec4(aPosition, 1.0));
 }
 )";
