@@ -443,14 +443,18 @@ float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const
     return lowest;
 }
 
-// A caster matters only if its shadow can land on something in view: nothing lies below
-// the lowest floor (the ground itself casts nothing), and the sphere swept along the light
-// down to that floor must touch the view frustum.
+// A caster matters only if its shadow can land on something in view: the ground itself
+// casts nothing, and the sphere swept along the light down to the lowest point of any mesh
+// must touch the view frustum.
 void SceneRenderer::dropCastersWithoutShadowInView(const RenderFrame& frame, const std::array<glm::vec4, 6>& viewPlanes,
                                                    float lowest) {
         const glm::vec3 toward = glm::normalize(frame.lighting.direction);
+        // The ground's surface: the lowest top of any mesh (a slab of ground has its bottom
+        // below it). What reaches no higher than that shades nothing anyone can see.
+        if (m_casters.empty()) return;
+        const float ground = *std::min_element(m_top.begin(), m_top.end());
         std::erase_if(m_casters, [&](std::size_t i) {
-            if (toward.y < 0.0f && m_top[i] <= lowest + 0.01f) return true;
+            if (toward.y < 0.0f && m_top[i] <= ground + 0.01f) return true;
             const glm::vec3 centre(m_bounds[i]);
             const float radius = m_bounds[i].w;
             const float reach = toward.y < -0.05f ? (centre.y + radius - lowest) / -toward.y : kShadowReach;

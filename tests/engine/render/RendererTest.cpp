@@ -200,6 +200,35 @@ TEST(Renderer, OnlyCastersWhoseShadowCanBeSeenAreDrawnIntoTheShadowMap) {
     EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 24);
 }
 
+TEST(Renderer, AGroundWithThicknessCastsNoShadowButWhatStandsOnItDoes) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 12, 0}, {90, 0, 0});
+    Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({50, 30, 0}));
+    sun.addComponent<engine::Light>();
+    const auto white = material({1, 1, 1, 1}, engine::MaterialShading::Lit);
+    // A slab of ground a metre thick, its top at 0, as the town's is; a road on it and a tower.
+    s.mesh("Ground", engine::PrimitiveMesh::Box, {0, -0.5f, 0}, {60, 1, 60}, white);
+    s.mesh("Road", engine::PrimitiveMesh::Box, {0, 0.01f, 0}, {4, 0.02f, 30}, white);
+    s.mesh("Tower", engine::PrimitiveMesh::Box, {2, 2, 0}, {1, 4, 1}, white);
+    const Pixels lit = s.draw();
+    // The ground's box casts nothing; the road, standing above it, and the tower still do.
+    EXPECT_EQ(s.renderer->sceneStats().shadowTriangles, 24);
+    // The tower's shadow still darkens the ground beside it.
+    s.renderer->scene().setShadows(false);
+    const Pixels flat = s.draw();
+    auto* camera = s.w.world.find("Camera")->getComponent<engine::Camera>();
+    const glm::vec3 inShadow = camera->worldToScreenPoint({2.0f, 0, 3.0f}, glm::vec2(kSize));
+    int darker = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const int x = std::clamp(int(inShadow.x) + dx, 0, kSize.x - 1), y = std::clamp(int(inShadow.y) + dy, 0, kSize.y - 1);
+            if (brightness(lit.at(x, y)) + 60 < brightness(flat.at(x, y))) ++darker;
+        }
+    EXPECT_GT(darker, 0);
+}
+
 // Fragments that pass the depth test while the frame is drawn: what a software rasteriser shades.
 long shadedFragments(Scene& s) {
     GLuint query = 0;
