@@ -730,6 +730,29 @@ def build_tree(kind):
     return mesh.save("tree_" + kind)
 
 
+def build_street(kind):
+    """Street furniture: a lamp post ("lamp_post", its lantern at 4.2..4.8 m where the night's glow
+    shows) or the traffic light of a crossing corner ("traffic_light", its lamps facing +Z)."""
+    mesh = Mesh((0, 0))
+    f = Frame(mesh, (0, 0), 0)
+    if kind == "lamp_post":
+        f.cyl(0, 0, 0, 0.14, 0.5, "charcoal", 8)
+        f.cyl(0, 0, 0.5, 0.07, 3.7, "charcoal", 8)
+        f.cyl(0, 0, 4.2, 0.2, 0.05, "charcoal", 8)
+        f.box(0, 0, 4.25, 0.28, 0.28, 0.45, "head_white")
+        f.cyl(0, 0, 4.7, 0.3, 0.1, "charcoal", 8)
+        f.cyl(0, 0, 4.8, 0.08, 0.12, "charcoal", 6)
+    else:
+        f.cyl(0, 0, 0, 0.12, 0.3, "charcoal", 8)
+        f.cyl(0, 0, 0.3, 0.06, 2.4, "grey", 8)
+        f.box(0, 0.05, 2.3, 0.32, 0.26, 0.95, "black")
+        for k, mat in enumerate(("green", "yellow", "red")):
+            f.box(0, 0.185, 2.4 + k * 0.3, 0.18, 0.02, 0.18, mat)
+            f.box(0, 0.22, 2.5 + k * 0.3, 0.24, 0.1, 0.03, "black")     # the visors
+        f.box(0, -0.1, 1.1, 0.2, 0.1, 0.26, "yellow")                   # the crossing's button box
+    return mesh.save(kind)
+
+
 # --- Level props ------------------------------------------------------------------
 # What a level adds to the town (cover, furniture, the things a task handles), each a model
 # of its own under props/, its origin on the ground (or the table) under its middle, its
@@ -1010,6 +1033,8 @@ def main():
         build_door(rest[1])
     elif rest and rest[0] == "house":
         build_house(rest[1], int(rest[2]))
+    elif rest and rest[0] == "street":
+        build_street(rest[1])
     elif rest and rest[0] == "tree":
         build_tree(rest[1])
     elif rest and rest[0] == "prop" and rest[1] in ART_PROPS:

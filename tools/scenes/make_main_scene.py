@@ -174,6 +174,11 @@ def town():
                 k += 1
     # The places' buildings and grounds (their own models and colliders) are the landmarks.
     children += buildings()
+    # Traffic lights on the four corners of the main crossing, each facing the traffic that
+    # comes towards it across the crossing (not solid: people on the pavement pass them).
+    for i, (x, z, yaw) in enumerate(((5.4, 5.4, 180), (-5.4, 5.4, 90), (-5.4, -5.4, 0), (5.4, -5.4, -90))):
+        children.append({"name": "Traffic light %d" % i, "transform": {"position": [x, 0, z], "rotation": [0, yaw, 0]},
+                         "components": [{"type": "ModelRenderer", "Model": "model:town/traffic_light"}]})
     for i in range(24):
         a = i * 2 * math.pi / 24
         x, z = 110 * math.cos(a), 110 * math.sin(a)
@@ -278,10 +283,8 @@ def street_lamps():
             for (x, z) in ((c + 5.6, t), (t, c - 5.6)):
                 if any(math.hypot(x - px, z - pz) < 12 for (px, pz) in PLACES.values()):
                     continue
-                posts.append({"name": "Lamp %d" % k, "transform": {"position": [round(x, 2), 2.2, round(z, 2)],
-                                                                    "scale": [0.16, 4.4, 0.16]},
-                              "components": [{"type": "MeshRenderer", "Mesh": "Cylinder",
-                                              "Material": "material:lights/lamp_post"}]})
+                posts.append({"name": "Lamp %d" % k, "transform": {"position": [round(x, 2), 0, round(z, 2)]},
+                              "components": [{"type": "ModelRenderer", "Model": "model:town/lamp_post"}]})
                 lit.append({"name": "Lamp light %d" % k, "transform": {"position": [round(x, 2), 4.5, round(z, 2)],
                                                                        "scale": [0.55, 0.4, 0.55]},
                             "components": [{"type": "MeshRenderer", "Mesh": "Sphere",
