@@ -898,6 +898,66 @@ def prop_laundry_basket(f):
         f.box(0, 0, y, 0.52, 0.72, 0.03, "wood")
 
 
+def prop_kettle(f):
+    """A kettle 0.25 m high on the hob: its body, lid, spout and handle."""
+    f.cyl(0, 0, 0, 0.1, 0.18, "chrome", 10)
+    f.cyl(0, 0, 0.18, 0.06, 0.03, "black", 8)
+    f.box(0.13, 0, 0.07, 0.08, 0.04, 0.04, "chrome")         # the spout
+    f.box(-0.02, 0, 0.24, 0.12, 0.03, 0.02, "black")         # the handle over the top
+    for s in (-1, 1):
+        f.box(-0.02 + s * 0.055, 0, 0.19, 0.02, 0.03, 0.05, "black")
+
+
+def prop_pan(f):
+    """A frying pan 0.3 across with its long handle to the front right."""
+    f.cyl(0, 0, 0, 0.15, 0.01, "charcoal", 12)
+    f.cyl(0, 0, 0.01, 0.16, 0.04, "black", 12)
+    f.cyl(0, 0, 0.012, 0.14, 0.03, "charcoal", 12)           # the cooking face, just inside the rim
+    f.box(0.26, 0.06, 0.03, 0.22, 0.03, 0.025, "wood_dark")
+
+
+def prop_fried_eggs(f):
+    """Two eggs frying, 0.24 across."""
+    for a, c in ((-0.05, 0.02), (0.06, -0.03)):
+        f.cyl(a, c, 0, 0.065, 0.01, "white", 9)
+        f.cyl(a + 0.01, c, 0.01, 0.025, 0.012, "yellow", 7)
+
+
+def prop_eggs_and_bread(f):
+    """Out of the fridge: half a loaf and three eggs in a box."""
+    f.box(-0.06, 0, 0, 0.16, 0.1, 0.08, "tan")
+    f.box(-0.06, 0, 0.08, 0.15, 0.1, 0.015, "brown")
+    f.box(0.08, 0, 0, 0.1, 0.14, 0.03, "grey")
+    for c in (-0.04, 0, 0.04):
+        f.cyl(0.08, c, 0.03, 0.018, 0.035, "cream", 6)
+
+
+def prop_plated_breakfast(f):
+    """Breakfast on a plate 0.3 across: two fried eggs and two slices of toast."""
+    f.cyl(0, 0, 0, 0.15, 0.015, "white", 14)
+    f.cyl(0, 0, 0.012, 0.12, 0.006, "cream", 14)
+    for a, c in ((-0.04, 0.04), (0.04, 0.05)):
+        f.cyl(a, c, 0.018, 0.045, 0.006, "white", 8)
+        f.cyl(a, c, 0.024, 0.017, 0.008, "yellow", 6)
+    for k, (a, c) in enumerate(((-0.03, -0.06), (0.05, -0.05))):
+        f.box(a, c, 0.018 + 0.012 * k, 0.08, 0.08, 0.012, "tan")
+
+
+def prop_juice_bottle(f):
+    """A bottle of orange juice 0.3 m high: the juice, its label and cap."""
+    f.cyl(0, 0, 0, 0.05, 0.2, "orange", 8)
+    f.cyl(0, 0, 0.06, 0.052, 0.08, "white", 8)               # the label
+    f.cyl(0, 0, 0.2, 0.03, 0.07, "orange", 8)
+    f.cyl(0, 0, 0.27, 0.022, 0.03, "green", 8)
+
+
+def prop_juice_glass(f):
+    """A glass of juice, 0.12 m high."""
+    f.cyl(0, 0, 0, 0.035, 0.01, "police_light", 8)
+    f.cyl(0, 0, 0.01, 0.034, 0.09, "orange", 8)
+    f.cyl(0, 0, 0.1, 0.037, 0.02, "police_light", 8)
+
+
 def prop_cap(colour):
     def build(f):
         """A child's cap, 0.22 across: its crown and a brim to the front."""
@@ -911,6 +971,8 @@ PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_t
          "garden_table": prop_garden_table, "cone": prop_cone, "bomb": prop_bomb, "bomb_part": prop_bomb_part,
          "fingerprint_kit": prop_fingerprint_kit, "badge": prop_badge, "keys": prop_keys,
          "school_bag": prop_school_bag, "school_bag_open": prop_school_bag_open, "books": prop_books, "laundry_basket": prop_laundry_basket,
+         "kettle": prop_kettle, "pan": prop_pan, "fried_eggs": prop_fried_eggs, "eggs_and_bread": prop_eggs_and_bread,
+         "plated_breakfast": prop_plated_breakfast, "juice_bottle": prop_juice_bottle, "juice_glass": prop_juice_glass,
          "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow")}
 
 
