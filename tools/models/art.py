@@ -186,17 +186,24 @@ def apply_transforms(obj):
     bpy.ops.object.transform_apply(location=False, rotation=True, scale=True)
 
 
-def side_uvs(obj, length_axis=1, height_axis=2):
-    """Planar UVs from the side: u along the length, v up the height, 0..1 over the object's bounds."""
+def side_bounds(obj, length_axis=1, height_axis=2):
+    """The object's extent along the length and up the height: (lo, hi, bottom, top)."""
+    xs = [v.co[length_axis] for v in obj.data.vertices]
+    zs = [v.co[height_axis] for v in obj.data.vertices]
+    return min(xs), max(xs), min(zs), max(zs)
+
+
+def side_uvs(obj, length_axis=1, height_axis=2, bounds=None, offset=(0, 0, 0)):
+    """Planar UVs from the side: u along the length, v up the height, 0..1 over `bounds` (the
+    object's own unless given). A part of a bigger shell (a car's door) passes the shell's
+    bounds and its own place in the shell's space (`offset`), so the picture runs on across it."""
     mesh = obj.data
     if not mesh.uv_layers:
         mesh.uv_layers.new(name="UVMap")
     layer = mesh.uv_layers.active.data
-    xs = [v.co[length_axis] for v in mesh.vertices]
-    zs = [v.co[height_axis] for v in mesh.vertices]
-    lo_x, hi_x, lo_z, hi_z = min(xs), max(xs), min(zs), max(zs)
+    lo_x, hi_x, lo_z, hi_z = bounds or side_bounds(obj, length_axis, height_axis)
     for poly in mesh.polygons:
         for li in poly.loop_indices:
             co = mesh.vertices[mesh.loops[li].vertex_index].co
-            layer[li].uv = ((co[length_axis] - lo_x) / max(hi_x - lo_x, 1e-6),
-                            (co[height_axis] - lo_z) / max(hi_z - lo_z, 1e-6))
+            x, z = co[length_axis] + offset[length_axis], co[height_axis] + offset[height_axis]
+            layer[li].uv = ((x - lo_x) / max(hi_x - lo_x, 1e-6), (z - lo_z) / max(hi_z - lo_z, 1e-6))

@@ -48,6 +48,7 @@ def build(kind, look):
     parts.append(B("bumper_r", (W * 0.96, 0.12, 0.16), (0, L / 2 + 0.02, sill + 0.05), M("charcoal")))
     body = art.join(parts, "body")
     body.parent = root
+    shell = art.side_bounds(body)
     if look.get("livery"):
         art.side_uvs(body)
     # Doors: thin panels on the sides, turning about their front edges.
@@ -56,7 +57,8 @@ def build(kind, look):
             hinge = art.empty(name, (side * (W / 2 + 0.01), -0.25 * L + 0.05 * L, 0), root)
             panel = B(name + "_panel", (0.04, L * 0.3, (H - sill) * 0.45), (0, L * 0.15, sill + (H - sill) * 0.3), body_mat, parent=hinge)
             if look.get("livery"):
-                art.side_uvs(panel)
+                # The livery runs on across the door as it does across the shell around it.
+                art.side_uvs(panel, bounds=shell, offset=hinge.location + panel.location - body.location)
             B(name + "_handle", (0.03, 0.12, 0.03), (side * 0.02, L * 0.25, sill + (H - sill) * 0.4), M("chrome"), parent=hinge)
     # Wheels about their axles.
     axles = look.get("wheels", 2)
