@@ -52,5 +52,6 @@ ROLES = {
                         long_sleeves=True, vest="black", glasses=True, tie="red"),
     "medic": dict(height=1.74, build=1.0, skin="skin_mid", hair="hair_blonde", top="medic_green", bottom="medic_green",
                   stripe="white", shoes="white"),
-    "cafe_customer": dict(height=1.7, build=1.0, skin="skin_dark", hair="hair_black", top="tan", bottom="denim"),
+    "cafe_customer": dict(height=1.7, build=1.0, skin="skin_dark", hair="hair_black", top="cream", bottom="denim",
+                          stripe="teal"),
 }

@@ -417,8 +417,17 @@ def fixture(mesh, fx):
             f.box(s * sa / 2, 0, 0, 0.12, 0.12, sy, "white")
             f.box(s * sa / 2, -sc, 0, 0.06, 0.06, sy * 0.7, "grey")
             f.box(s * sa / 2, -sc / 2, 0, 0.03, sc, 0.03, "grey")
+            f.box(s * sa / 2, -sc / 2, sy * 0.7, 0.03, sc, 0.03, "grey")
         f.box(0, 0, sy, sa + 0.12, 0.12, 0.12, "white")
-        f.box(0, -sc, 0, sa, 0.03, sy * 0.7, "grey")
+        # The net: a mesh of thin cords, so the goal is seen through.
+        for i in range(1, 8):
+            f.box(-sa / 2 + i * sa / 8, -sc, 0, 0.02, 0.02, sy * 0.7, "fence")
+        for j in range(1, 5):
+            f.box(0, -sc, j * sy * 0.7 / 5, sa, 0.02, 0.02, "fence")
+        f.box(0, -sc, sy * 0.7, sa, 0.03, 0.03, "grey")
+        for s in (-1, 1):
+            for i in range(1, 3):
+                f.box(s * sa / 2, -i * sc / 3, 0, 0.02, 0.02, sy * 0.7, "fence")
     elif k == "track":
         lane = 2.0
         for s in (-1, 1):
