@@ -967,6 +967,35 @@ def prop_juice_glass(f):
     f.cyl(0, 0, 0.1, 0.037, 0.02, "police_light", 8)
 
 
+def prop_signpost(f):
+    """A direction sign 2.6 m high, its board facing +Z, its arrow pointing to the reader's left
+    (the sign's +X: a reader in front looks along -Z)."""
+    f.cyl(0, 0, 0, 0.05, 2.6, "grey", 8)
+    f.box(0.55, 0.04, 1.9, 1.3, 0.04, 0.5, "police_navy")
+    f.box(0.5, 0.065, 2.1, 0.8, 0.02, 0.1, "white")                  # the arrow's shaft
+    for k in range(4):
+        # Its head: bars growing from the tip at the far end to the shaft.
+        h = 0.04 + 0.06 * k
+        f.box(0.95 - 0.04 * k, 0.065, 2.15 - h / 2, 0.05, 0.02, h, "white")
+    f.box(0.55, 0.065, 1.95, 0.9, 0.02, 0.06, "police_gold")         # the courthouse's gold line
+
+
+def prop_street_bench(f):
+    """A street bench 1.8 m long facing +Z, on two iron legs."""
+    f.box(0, 0, 0.42, 1.8, 0.45, 0.05, "wood")
+    f.box(0, -0.22, 0.5, 1.8, 0.05, 0.4, "wood")
+    for s in (-1, 1):
+        f.box(s * 0.75, -0.05, 0, 0.08, 0.5, 0.42, "charcoal")
+        f.box(s * 0.75, -0.22, 0.42, 0.08, 0.06, 0.5, "charcoal")
+
+
+def prop_litter_bin(f):
+    """A green litter bin 0.9 m high on its post."""
+    f.cyl(0, 0, 0, 0.04, 0.3, "charcoal", 6)
+    f.cyl(0, 0, 0.3, 0.22, 0.55, "green", 10)
+    f.cyl(0, 0, 0.85, 0.24, 0.05, "charcoal", 10)
+
+
 def prop_cap(colour):
     def build(f):
         """A child's cap, 0.22 across: its crown and a brim to the front."""
@@ -982,6 +1011,7 @@ PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_t
          "school_bag": prop_school_bag, "school_bag_open": prop_school_bag_open, "books": prop_books, "laundry_basket": prop_laundry_basket,
          "kettle": prop_kettle, "pan": prop_pan, "fried_eggs": prop_fried_eggs, "eggs_and_bread": prop_eggs_and_bread,
          "plated_breakfast": prop_plated_breakfast, "juice_bottle": prop_juice_bottle, "juice_glass": prop_juice_glass,
+         "signpost": prop_signpost, "street_bench": prop_street_bench, "litter_bin": prop_litter_bin,
          "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow")}
 
 

@@ -174,6 +174,10 @@ def town():
                 k += 1
     # The places' buildings and grounds (their own models and colliders) are the landmarks.
     children += buildings()
+    # Benches and bins on the main street's east pavement, facing the street (not solid).
+    for i, (kind, z) in enumerate((("street_bench", 18), ("litter_bin", 22.5), ("street_bench", 27), ("litter_bin", 31.5))):
+        children.append({"name": "Street %s %d" % (kind.split("_")[1], i), "transform": {"position": [6.6, 0, z], "rotation": [0, -90, 0]},
+                         "components": [{"type": "ModelRenderer", "Model": "model:props/" + kind}]})
     # Traffic lights on the four corners of the main crossing, each facing the traffic that
     # comes towards it across the crossing (not solid: people on the pavement pass them).
     for i, (x, z, yaw) in enumerate(((5.4, 5.4, 180), (-5.4, 5.4, 90), (-5.4, -5.4, 0), (5.4, -5.4, -90))):
