@@ -534,6 +534,25 @@ def walls(mesh, b):
                 f.box(x, z, h - 0.45, sx + 0.04, sz + 0.04, 0.3, band)
 
 
+def signs(mesh, b):
+    """What a building is, on a board standing on its front wall over the way in: the hospital's
+    red cross, the police station's badge."""
+    f = Frame(mesh, (0, 0), 0)
+    if b["name"] == "hospital":
+        x, z = -83.0, 22.0
+        f.box(x, z - 0.05, 2.6, 2.4, 0.12, 1.3, "white")
+        f.box(x, z - 0.12, 2.75, 0.35, 0.04, 1.0, "red")
+        f.box(x, z - 0.12, 3.075, 1.0, 0.04, 0.35, "red")
+    elif b["name"] == "station":
+        x, z = 28.5, -43.5
+        f.box(x, z - 0.05, 3.2, 4.0, 0.12, 0.9, "police_navy")
+        f.box(x, z - 0.12, 3.35, 0.5, 0.04, 0.6, "police_gold")
+        f.box(x, z - 0.12, 3.3, 0.3, 0.04, 0.1, "police_gold")
+        for s in (-1, 1):
+            f.box(x + s * 1.2, z - 0.12, 3.6, 1.4, 0.04, 0.12, "white")
+            f.box(x + s * 1.2, z - 0.12, 3.4, 1.4, 0.04, 0.12, "white")
+
+
 def floors(mesh, b):
     f = Frame(mesh, (0, 0), 0)
     for r in b["rooms"]:
@@ -624,6 +643,7 @@ def build_building(name):
     mesh = Mesh(((x0 + x1) / 2, (z0 + z1) / 2))
     floors(mesh, b)
     walls(mesh, b)
+    signs(mesh, b)
     roofs(mesh, b)
     for fx in T.FIXTURES.get(b["place"], []):
         if fx["id"] or fx["kind"] in ("ambulance", "barrier_line"):
