@@ -34,6 +34,25 @@ def build(kind, look):
         parts = [shell, glass, side_glass]
         if look.get("stripe"):
             parts.append(B("stripe", (W + 0.03, L * 0.98, 0.18), (0, 0, sill + (H - sill) * 0.38), M(look["stripe"])))
+        # Pillars between the side windows, so the glass reads as panes.
+        panes = max(2, int(L * 0.75 / 1.2))
+        glass_h = (H - sill) * 0.28
+        for i in range(1, panes):
+            y = 0.1 * L - L * 0.375 + i * L * 0.75 / panes
+            parts.append(B("pillar", (W + 0.04, 0.1, glass_h + 0.02), (0, y, sill + (H - sill) * 0.72), body_mat))
+        if look.get("cross"):
+            # The ambulance's red crosses on both sides and the back.
+            for side in (-1, 1):
+                cx, cz = side * (W / 2 + 0.02), sill + (H - sill) * 0.62
+                parts.append(B("cross_v", (0.02, 0.2, 0.6), (cx, L * 0.25, cz), M(look["cross"])))
+                parts.append(B("cross_h", (0.02, 0.6, 0.2), (cx, L * 0.25, cz), M(look["cross"])))
+            parts.append(B("cross_v", (0.45, 0.02, 0.45), (0, L / 2 + 0.02, sill + (H - sill) * 0.55), M(look["cross"])))
+        if look.get("bus_door"):
+            # The passengers' door on the kerb side (the right, -X), behind the front wheels.
+            parts.append(B("bus_door", (0.04, 1.1, H - sill - 0.3), (-W / 2 - 0.01, -L * 0.3, sill + (H - sill - 0.3) / 2 + 0.05),
+                           M("glass")))
+            parts.append(B("bus_door_frame", (0.05, 0.08, H - sill - 0.3), (-W / 2 - 0.02, -L * 0.3, sill + (H - sill - 0.3) / 2 + 0.05),
+                           M("charcoal")))
     else:
         lower_h = (H - sill) * 0.5
         lower = B("lower", (W, L, lower_h), (0, 0, sill + lower_h / 2), body_mat, bevel=0.06)
