@@ -92,6 +92,99 @@ def export(path, animations=True):
         export_animations=animations, export_nla_strips=True, export_force_sampling=True,
         export_frame_step=2, export_optimize_animation_size=True, export_def_bones=False,
         export_current_frame=False, export_morph=False)
+    if animations:
+        drop_resting_channels(path)
+
+
+def drop_resting_channels(path):
+    """Rewrites an exported .glb without the animation channels that hold a node at its rest
+    value for the whole clip. The engine samples every clip over the rest pose, so such a
+    channel changes nothing; without them a person's file has half the channels to read.
+    A clip keeps at least the channel that runs to its end, so its length stays."""
+    import json
+    import struct
+    data = open(path, "rb").read()
+    json_len = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + json_len])
+    bin_at = 20 + json_len + 8
+    bin_len = struct.unpack_from("<I", data, 20 + json_len)[0]
+    binary = data[bin_at:bin_at + bin_len]
+    accessors, views = doc.get("accessors", []), doc.get("bufferViews", [])
+    width = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4, "MAT4": 16}
+
+    def values(index):
+        a = accessors[index]
+        v = views[a["bufferView"]]
+        n = width[a["type"]]
+        at = v.get("byteOffset", 0) + a.get("byteOffset", 0)
+        stride = v.get("byteStride", 4 * n)
+        return [struct.unpack_from("<%df" % n, binary, at + i * stride) for i in range(a["count"])]
+
+    rest = {"translation": (0, 0, 0), "rotation": (0, 0, 0, 1), "scale": (1, 1, 1)}
+    for anim in doc.get("animations", []):
+        samplers = anim["samplers"]
+        end = max(accessors[s["input"]]["max"][0] for s in samplers)
+        keep = []
+        for ch in anim["channels"]:
+            target = ch["target"]
+            still = target["path"] in rest
+            if still:
+                r = doc["nodes"][target["node"]].get(target["path"], rest[target["path"]])
+                still = all(max(abs(v[k] - r[k]) for k in range(len(r))) < 1e-5
+                            for v in values(samplers[ch["sampler"]]["output"]))
+            if not still:
+                keep.append(ch)
+        if not any(accessors[samplers[ch["sampler"]]["input"]]["max"][0] >= end for ch in keep):
+            keep.append(next(ch for ch in anim["channels"] if accessors[samplers[ch["sampler"]]["input"]]["max"][0] >= end))
+        used = sorted({ch["sampler"] for ch in keep})
+        remap = {old: new for new, old in enumerate(used)}
+        anim["samplers"] = [samplers[i] for i in used]
+        anim["channels"] = [dict(ch, sampler=remap[ch["sampler"]]) for ch in anim["channels"] if ch in keep]
+    # Keep only the accessors and views still named, packed afresh into the binary chunk.
+    refs = []
+    for mesh in doc.get("meshes", []):
+        for prim in mesh["primitives"]:
+            refs += [(prim["attributes"], k) for k in prim["attributes"]]
+            if "indices" in prim:
+                refs.append((prim, "indices"))
+    refs += [(skin, "inverseBindMatrices") for skin in doc.get("skins", []) if "inverseBindMatrices" in skin]
+    for anim in doc.get("animations", []):
+        for smp in anim["samplers"]:
+            refs += [(smp, "input"), (smp, "output")]
+    acc_map = {}
+    for owner, key in refs:
+        acc_map.setdefault(owner[key], len(acc_map))
+    new_accessors = [None] * len(acc_map)
+    for old, new in acc_map.items():
+        new_accessors[new] = accessors[old]
+    for owner, key in refs:
+        owner[key] = acc_map[owner[key]]
+    view_users = [(a, "bufferView") for a in new_accessors] + [(img, "bufferView") for img in doc.get("images", [])
+                                                                 if "bufferView" in img]
+    view_map, packed, new_views = {}, bytearray(), []
+    for owner, key in view_users:
+        old = owner[key]
+        if old not in view_map:
+            v = dict(views[old])
+            start = v.get("byteOffset", 0)
+            chunk = binary[start:start + v["byteLength"]]
+            while len(packed) % 4:
+                packed.append(0)
+            v["byteOffset"] = len(packed)
+            packed += chunk
+            view_map[old] = len(new_views)
+            new_views.append(v)
+        owner[key] = view_map[old]
+    while len(packed) % 4:
+        packed.append(0)
+    doc["accessors"], doc["bufferViews"] = new_accessors, new_views
+    doc["buffers"][0]["byteLength"] = len(packed)
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    text += b" " * (-len(text) % 4)
+    out = struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(text) + 8 + len(packed))
+    out += struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(packed), 0x004E4942) + bytes(packed)
+    with open(path, "wb") as f:
+        f.write(out)
 
 
 # --- Shapes ----------------------------------------------------------------------
