@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "app/Harness.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registration.h"
@@ -131,7 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailingLine{"ad-close", "expected a full-screen ad on the screen to close, found none showing"},
         FailingLine{"ad-click interstitial", "expected a visible interstitial ad to tap, found none on the screen"},
         FailingLine{"consent-answer consent",
-                    "expected a consent or privacy-options form on the screen within 10 s, found none"}));
+                    "expected a consent or privacy-options form on the screen within 10 s, found none"}),
+    // Named by the line, its spaces and signs as underscores: "expect_ad_rewarded_loaded".
+    [](const ::testing::TestParamInfo<FailingLine>& param) {
+        std::string name = param.param.line;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST(ServicesHarnessScript, BadLinesAreRefusedWhenTheScriptIsRead) {
     struct Case {

@@ -169,7 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "no scene fragment \"../secrets\""},
                       BrokenCase{"scenes/DuplicateId.json", "/objects/1/id", "duplicate id \"a\""},
                       BrokenCase{"scenes/DuplicateId.json", "/objects/2/colour", "unknown key \"colour\""},
-                      BrokenCase{"templates/MissingRoot.json", "", "a template needs a \"root\" object"}));
+                      BrokenCase{"templates/MissingRoot.json", "", "a template needs a \"root\" object"}),
+    // Named by file and place in the list: without a name the test's name would print the
+    // case's pointers, a different name in every build.
+    [](const ::testing::TestParamInfo<BrokenCase>& param) {
+        return fs::path(param.param.file).stem().string() + "_" + std::to_string(param.index);
+    });
 
 TEST(SceneLoader, FieldErrorsNameTheFieldAndNothingIsHalfLoaded) {
     struct Case {

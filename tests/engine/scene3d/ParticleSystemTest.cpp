@@ -128,7 +128,11 @@ TEST_P(MarkerGlow, PulsesBetweenItsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(Scene3D, MarkerGlow,
                          ::testing::Values(GlowAt{0.5, 1.0f}, GlowAt{1.0, 0.4f}, GlowAt{1.25, 0.7f}, GlowAt{1.5, 1.0f},
-                                           GlowAt{2.0, 0.4f}));
+                                           GlowAt{2.0, 0.4f}),
+                         // Named by the time: the printed case would include its padding bytes.
+                         [](const ::testing::TestParamInfo<GlowAt>& param) {
+                             return "At" + std::to_string(static_cast<int>(param.param.seconds * 1000)) + "ms";
+                         });
 
 TEST_F(MarkerFixture, AStoppedMarkerFadesOut) {
     marker->setActive(true);

@@ -86,7 +86,7 @@ TEST_P(RatePopupPick, AStarButtonLightsThatManyStars) {
     EXPECT_FALSE(pulse->enabled()) << "any choice stops the hint";
 }
 
-INSTANTIATE_TEST_SUITE_P(RateUs, RatePopupPick, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(RateUs, RatePopupPick, ::testing::Values(1, 2, 3, 4, 5), ::testing::PrintToStringParamName());
 
 TEST_F(RatePopup, PicksThatAreNotAStarTakeTheNearestOne) {
     run(1);
@@ -125,7 +125,7 @@ TEST_P(RatePopupSubmit, SubmittingThanksThePlayerAndStoresRated) {
     EXPECT_TRUE(successBoxShown()) << "done goes on to the success box";
 }
 
-INSTANTIATE_TEST_SUITE_P(RateUs, RatePopupSubmit, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(RateUs, RatePopupSubmit, ::testing::Values(1, 2, 3, 4, 5), ::testing::PrintToStringParamName());
 
 TEST_F(RatePopup, LaterClosesWithoutStoringAnything) {
     run(1);
