@@ -16,6 +16,9 @@ namespace engine::render {
 
 namespace {
 constexpr int kFloats = 16;  // position 3, normal 3, uv 2, joints 4, weights 4
+// How far outside the shadow box a model's bounding sphere must lie to be drawn without the
+// shadow lookup: a margin for interpolation at its edges.
+constexpr float kOutsideShadowMargin = 0.05f;
 
 // The rest pose's bounds, widened for limbs a clip swings out.
 glm::vec4 boundingSphere(const Model& model, const glm::mat4& placement) {
@@ -33,7 +36,15 @@ ModelDrawer::ModelDrawer()
                       std::string("#define TEXTURED\n") + shaders::kLitFragment),
             GlProgram("rigid model", std::string("#define RIGID\n") + shaders::kModelVertex, shaders::kLitFragment),
             GlProgram("rigid model textured", std::string("#define RIGID\n#define TEXTURED\n") + shaders::kModelVertex,
-                      std::string("#define TEXTURED\n") + shaders::kLitFragment)},
+                      std::string("#define TEXTURED\n") + shaders::kLitFragment),
+            GlProgram("model unshadowed", shaders::kModelVertex,
+                      std::string("#define UNSHADOWED\n") + shaders::kLitFragment),
+            GlProgram("model textured unshadowed", std::string("#define TEXTURED\n") + shaders::kModelVertex,
+                      std::string("#define TEXTURED\n#define UNSHADOWED\n") + shaders::kLitFragment),
+            GlProgram("rigid model unshadowed", std::string("#define RIGID\n") + shaders::kModelVertex,
+                      std::string("#define UNSHADOWED\n") + shaders::kLitFragment),
+            GlProgram("rigid model textured unshadowed", std::string("#define RIGID\n#define TEXTURED\n") + shaders::kModelVertex,
+                      std::string("#define TEXTURED\n#define UNSHADOWED\n") + shaders::kLitFragment)},
       m_depth{GlProgram("model shadow depth", shaders::kModelDepthVertex, shaders::kDepthFragment),
               GlProgram("rigid model shadow depth", std::string("#define RIGID\n") + shaders::kModelDepthVertex,
                         shaders::kDepthFragment)} {}
@@ -108,6 +119,7 @@ void ModelDrawer::prepare(const RenderFrame& frame, const std::array<glm::vec4, 
     m_visible.clear();
     m_casters.clear();
     m_distance.resize(frame.models.size());
+    m_unshadowed.resize(frame.models.size());
     const glm::vec3 eye(glm::inverse(frame.view)[3]);
     for (std::size_t i = 0; i < frame.models.size(); ++i) {
         const ModelDraw& d = frame.models[i];
@@ -115,6 +127,8 @@ void ModelDrawer::prepare(const RenderFrame& frame, const std::array<glm::vec4, 
         const glm::vec4 sphere = boundingSphere(*d.data, d.model);
         if (sphereInside(viewPlanes, glm::vec3(sphere), sphere.w)) m_visible.push_back(i);
         if (shadowed && sphereInside(lightPlanes, glm::vec3(sphere), sphere.w)) m_casters.push_back(i);
+        // Wholly outside the shadow box (with a margin), where the lookup comes to 1: drawn without it.
+        m_unshadowed[i] = !shadowed || !sphereInside(lightPlanes, glm::vec3(sphere), sphere.w + kOutsideShadowMargin);
         // From the sphere's near side: a building the camera stands in comes before the people in it.
         m_distance[i] = glm::length(glm::vec3(sphere) - eye) - sphere.w;
     }
@@ -184,7 +198,7 @@ void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightVi
 
 void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats) {
     GlProgram* current = nullptr;
-    Placed placed[4];
+    Placed placed[8];
     glEnable(GL_CULL_FACE);
     for (std::size_t i : m_visible) {
         const ModelDraw& d = frame.models[i];
@@ -201,7 +215,7 @@ void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& te
                 auto mainTex = material ? material->texture(Material::kMainTex) : nullptr;
                 auto emissionMap = material ? material->texture(Material::kEmissionMap) : nullptr;
                 const bool textured = g.textured && (mainTex || emissionMap);
-                const int build = (textured ? 1 : 0) + (g.skinned ? 0 : 2);
+                const int build = (textured ? 1 : 0) + (g.skinned ? 0 : 2) + (m_unshadowed[i] ? 4 : 0);
                 GlProgram& lit = m_lit[build];
                 if (current != &lit) {
                     lit.use();

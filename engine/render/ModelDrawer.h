@@ -60,8 +60,9 @@ private:
     // Sets the palette for one mesh node: the skin's joints, or the node's own placement.
     void setPalette(GlProgram& program, const ModelDraw& draw, int node);
 
-    // The lit builds: flat-coloured or textured, skinned or rigid (litProgram()).
-    GlProgram m_lit[4];
+    // The lit builds: flat-coloured skinned, textured skinned, flat-coloured rigid, textured rigid;
+    // then the same four without the shadow lookup, for models wholly outside the shadow box.
+    GlProgram m_lit[8];
     GlProgram m_depth[2];  // skinned, rigid
     // What a build's uniforms hold: a model's placement and one of its nodes' palettes.
     struct Placed {
@@ -70,7 +71,8 @@ private:
     };
     std::unordered_map<const Model*, GpuModel> m_models;
     std::vector<std::size_t> m_visible, m_casters;
-    std::vector<float> m_distance;  // from the camera to each model's bounding sphere
+    std::vector<float> m_distance;   // from the camera to each model's bounding sphere
+    std::vector<char> m_unshadowed;  // wholly outside the shadow box (or no shadows this frame)
     std::vector<float> m_palette;
 };
 

@@ -29,7 +29,12 @@ glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
 constexpr float kShadowReach = 200.0f;
 
 constexpr int kPassOpaque = 0, kPassBlended = 1, kPassAdditive = 2;
-constexpr int kPlain = 0, kTextured = 1;  // the two builds of the lit shader
+constexpr int kPlain = 0, kTextured = 1;  // the builds of the lit shader, each also
+constexpr int kUnshadowed = 2;            // built without the shadow lookup
+
+// How far outside the shadow box a mesh's bounding sphere must lie to be drawn without the
+// shadow lookup (which comes to 1 there): a margin for interpolation at its edges.
+constexpr float kOutsideShadowMargin = 0.05f;
 constexpr int kColumnFloats = 9;          // a marker column's instance data
 
 // A mesh at least this many times wider than high counts as flat (the ground, a road, a floor):
@@ -62,7 +67,10 @@ glm::vec3 SceneRenderer::horizonColour(glm::vec3 background) {
 SceneRenderer::SceneRenderer()
     : m_lit{GlProgram("lit", shaders::kLitVertex, shaders::kLitFragment),
             GlProgram("lit textured", std::string("#define TEXTURED\n") + shaders::kLitVertex,
-                      std::string("#define TEXTURED\n") + shaders::kLitFragment)},
+                      std::string("#define TEXTURED\n") + shaders::kLitFragment),
+            GlProgram("lit unshadowed", shaders::kLitVertex, std::string("#define UNSHADOWED\n") + shaders::kLitFragment),
+            GlProgram("lit textured unshadowed", std::string("#define TEXTURED\n") + shaders::kLitVertex,
+                      std::string("#define TEXTURED\n#define UNSHADOWED\n") + shaders::kLitFragment)},
       m_depth("shadow depth", shaders::kDepthVertex, shaders::kDepthFragment),
       m_sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
       m_glow("marker glow", shaders::kGlowVertex, shaders::kGlowFragment),
@@ -396,6 +404,7 @@ float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const
     m_bounds.resize(meshes.size());
     m_top.resize(meshes.size());
     m_flat.resize(meshes.size());
+    m_unshadowed.resize(meshes.size());
     m_resolved.resize(meshes.size());
     float lowest = std::numeric_limits<float>::max();
     // Pixels on screen a metre spans at a distance of one metre.
@@ -434,6 +443,7 @@ float SceneRenderer::measureMeshes(World& world, const RenderFrame& frame, const
                                              std::abs(d.model[2][2]) * halfExtent.z);
         m_flat[i] = halfHeight * kFlatRatio <= halfWidth;
         if (sphereInside(viewPlanes, centre, radius)) m_visible.push_back(i);
+        m_unshadowed[i] = !view.shadowed || !sphereInside(lightPlanes, centre, radius + kOutsideShadowMargin);
         if (view.shadowed && passOf(*material) == kPassOpaque && material->shading() == MaterialShading::Lit &&
             sphereInside(lightPlanes, centre, radius))
             m_casters.push_back(i);
@@ -471,7 +481,7 @@ void SceneRenderer::buildBatches(const RenderFrame& frame) {
         const int pass = passOf(*m_resolved[i]);
         const bool flat = pass == kPassOpaque && m_flat[i];
         return std::make_tuple(pass, flat, static_cast<int>(meshes[i].mesh), m_detail[i], m_resolved[i],
-                               flat ? -m_top[i] : 0.0f, m_distance[i]);
+                               bool(m_unshadowed[i]), flat ? -m_top[i] : 0.0f, m_distance[i]);
     };
     std::sort(m_visible.begin(), m_visible.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     std::sort(m_casters.begin(), m_casters.end(), [&](std::size_t a, std::size_t b) {
@@ -488,9 +498,11 @@ void SceneRenderer::buildBatches(const RenderFrame& frame) {
         const Material* material = m_resolved[i];
         const int pass = passOf(*material);
         const bool flat = pass == kPassOpaque && m_flat[i];
+        const bool unshadowed = m_unshadowed[i];
         if (m_batches.empty() || m_batches.back().mesh != d.mesh || m_batches.back().detail != m_detail[i] ||
-            m_batches.back().material != material || m_batches.back().flat != flat)
-            m_batches.push_back({d.mesh, m_detail[i], material, pass, k, 0, flat, m_distance[i], m_top[i]});
+            m_batches.back().material != material || m_batches.back().flat != flat ||
+            m_batches.back().unshadowed != unshadowed)
+            m_batches.push_back({d.mesh, m_detail[i], material, pass, k, 0, flat, m_distance[i], m_top[i], unshadowed});
         Batch& b = m_batches.back();
         ++b.count;
         b.top = std::max(b.top, m_top[i]);
@@ -528,8 +540,6 @@ void SceneRenderer::uploadInstances() {
 
 void SceneRenderer::setLitUniforms(const RenderFrame& frame, const View& view) {
     for (GlProgram& lit : m_lit) applyLitUniforms(lit, frame, view);
-    m_lit[kTextured].set("uMainTex", 0);
-    m_lit[kTextured].set("uEmissionMap", 1);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
 }
@@ -563,7 +573,8 @@ void SceneRenderer::drawBatch(const Batch& b, GlProgram*& current, DrawStats& st
     auto mainTex = m.texture(Material::kMainTex);
     auto emissionMap = m.texture(Material::kEmissionMap);
     // Flat-coloured materials skip the texture reads (and the texture coordinates).
-    GlProgram& lit = m_lit[mainTex || emissionMap ? kTextured : kPlain];
+    const bool textured = mainTex || emissionMap;
+    GlProgram& lit = m_lit[(textured ? kTextured : kPlain) + (b.unshadowed ? kUnshadowed : 0)];
     if (current != &lit) {
         lit.use();
         current = &lit;
@@ -571,7 +582,7 @@ void SceneRenderer::drawBatch(const Batch& b, GlProgram*& current, DrawStats& st
     lit.set("uColour", glm::vec4(m.colour().r, m.colour().g, m.colour().b, m.colour().a));
     lit.set("uEmission", rgb(m.emission()));
     lit.set("uShading", m.shading() == MaterialShading::Lit ? 0 : m.shading() == MaterialShading::Unlit ? 1 : 2);
-    if (&lit == &m_lit[kTextured]) {
+    if (textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_textures.get(mainTex));
         glActiveTexture(GL_TEXTURE1);

@@ -85,6 +85,7 @@ private:
         bool flat = false;    // floors and slabs: drawn after what stands on them
         float nearest = 0.0f; // the distance of its nearest instance
         float top = 0.0f;     // the height of its highest instance's top
+        bool unshadowed = false;  // wholly outside the shadow box: drawn without the lookup
     };
     // What one frame's camera and light make of the scene.
     struct View {
@@ -123,7 +124,8 @@ private:
     void drawParticles(World& world, const RenderFrame& frame, DrawStats& stats);
     glm::mat4 lightMatrix(const RenderFrame& frame, const glm::vec3& cameraPos, const glm::vec3& cameraForward) const;
 
-    GlProgram m_lit[2];  // flat-coloured and textured materials
+    // Flat-coloured and textured materials, and the same for what lies outside the shadow box.
+    GlProgram m_lit[4];
     GlProgram m_depth, m_sky, m_glow, m_billboard;
     GpuMesh m_meshes[6][kMeshDetailCount];
     GLuint m_instanceBuffer = 0;
@@ -147,6 +149,7 @@ private:
     std::vector<glm::vec4> m_bounds;  // world bounding sphere: centre, radius
     std::vector<float> m_top;         // world height of the highest point
     std::vector<char> m_flat;         // far wider than high: a floor, a road, the ground
+    std::vector<char> m_unshadowed;   // wholly outside the shadow box (or no shadows this frame)
     std::vector<const Material*> m_resolved;
     std::vector<Batch> m_batches, m_shadowBatches;
     RenderFrame m_frame;

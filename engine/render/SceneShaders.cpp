@@ -57,6 +57,10 @@ uniform vec2 uFog;               // start, end
 layout(location = 0) out vec4 outColour;
 
 float shadowFactor(vec3 n) {
+#ifdef UNSHADOWED
+    // Built for what lies wholly outside the shadow box, where the lookup below comes to 1.
+    return 1.0;
+#else
     vec4 shadow = uLightViewProj * vec4(vWorld, 1.0);
     vec3 p = shadow.xyz / shadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -69,6 +73,7 @@ float shadowFactor(vec3 n) {
                    texture(uShadowMap, vec3(p.xy + vec2(texel.x, -texel.y), z)) +
                    texture(uShadowMap, vec3(p.xy + vec2(-texel.x, texel.y), z)) +
                    texture(uShadowMap, vec3(p.xy + vec2(texel.x, texel.y), z)));
+#endif
 }
 
 void main() {

@@ -267,6 +267,28 @@ TEST(Renderer, WhatStandsIsDrawnBeforeTheFloorUnderItSoEachPixelIsShadedOnce) {
     EXPECT_LE(shadedFragments(s), pixels);
 }
 
+TEST(Renderer, WhatLiesOutsideTheShadowBoxIsLitAsItWouldBeInside) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    Object& camera = s.camera({0, 2, -10});
+    Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({50, 30, 0}));
+    sun.addComponent<engine::Light>();
+    // Two boxes alike, their fronts turned to the camera: one near, in the shadow box around the
+    // point ahead of the camera, one 70 m off, far outside it (and nearer than the fog).
+    const auto stone = material({0.8f, 0.6f, 0.4f, 1}, engine::MaterialShading::Lit);
+    s.mesh("Near", engine::PrimitiveMesh::Box, {-3, 2, 0}, {2, 2, 2}, stone);
+    s.mesh("Far", engine::PrimitiveMesh::Box, {20, 8, 60}, {12, 12, 12}, stone);
+    const Pixels p = s.draw();
+    auto* cam = camera.getComponent<engine::Camera>();
+    const glm::vec3 nearFront = cam->worldToScreenPoint({-3, 2, -1.01f}, glm::vec2(kSize));
+    const glm::vec3 farFront = cam->worldToScreenPoint({20, 8, 53.99f}, glm::vec2(kSize));
+    const glm::u8vec4 nearColour = p.at(int(nearFront.x), int(nearFront.y));
+    const glm::u8vec4 farColour = p.at(int(farFront.x), int(farFront.y));
+    EXPECT_TRUE(near(nearColour, farColour, 1)) << show(nearColour) << " near, " << show(farColour) << " far";
+    EXPECT_FALSE(near(farColour, p.at(kSize.x / 2, kSize.y - 2), 10)) << "the far box is in the picture";
+}
+
 TEST(Renderer, FlushesMidFrameOnlyOnASoftwareRasteriser) {
     using engine::render::SceneRenderer;
     EXPECT_TRUE(SceneRenderer::isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
