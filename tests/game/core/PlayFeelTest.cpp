@@ -172,7 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "DrivingCanvas/Gas", "DrivingCanvas/Brake", "DrivingCanvas/CarOut", "GameCanvas/MiniMap",
                  "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
                  "ButtonsCanvas/SkipLevel"},
-                true, 0, 2}),
+                true, 0, 2},
+        // The workout's progress bar and its hold button with the hint above it.
+        HudCase{"WorkoutBar",
+                {"Levels/Family Level 3/Task Canvas/Bar", "Levels/Family Level 3/Task Canvas/Hold",
+                 "Levels/Family Level 3/Task Canvas/Press And Hold", "GameCanvas/MiniMap", "GameCanvas/Coins",
+                 "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren", "ButtonsCanvas/SkipLevel"},
+                false, 1, 3}),
     [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
 
 // The cash machine's screen is wide: where a top button would stand on it, the
