@@ -752,13 +752,15 @@ def popup_children():
               extra=[{"type": "RateUs", "Submit_Btn": "@ratesubmit:Button",
                       "Stars": ["@star%dlit" % n for n in range(1, 6)], "star_Panel": "@starpanel",
                       "feedback_Panel": "@feedback", "GM": "@level:GameManager"}]),
-        panel("modecomplete", "ModeCompletePopup", "#1d5c3a", (1200, 640), [
-            label("Heading", "Police mode complete!", (0, 200), (1000, 100), 60),
+        # The last level's screens follow the success prompt inside the success box: the same size as the
+        # box, so they read as its next page rather than a second box laid over the first.
+        panel("modecomplete", "ModeCompletePopup", "#1d5c3a", (1300, 760), [
+            label("Heading", "Police mode complete!", (0, 260), (1000, 100), 64),
             button("tofamily", "FamilyMode", "FAMILY MODE", "@level:GameManager", "modeselection", (0.5, 0.5), (0, -40), (460, 120)),
             button("mchome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -200))],
               extra=[focus("tofamily", "mchome")]),
-        panel("finalpopup", "FinalPopup", "#1d5c3a", (1200, 640), [
-            label("Heading", "What a day! Thanks for playing.", (0, 160), (1000, 100), 56),
+        panel("finalpopup", "FinalPopup", "#1d5c3a", (1300, 760), [
+            label("Heading", "What a day! Thanks for playing.", (0, 200), (1100, 100), 60),
             button("finalhome", "Home", "HOME", "@level:GameManager", "Home", (0.5, 0.5), (0, -160))],
               extra=[focus("finalhome", "finalhome")]),
         {"id": "bannerpanel", "name": "BannerPanel", "active": False,

@@ -222,6 +222,28 @@ TEST(PlayHud, TheCashMachineScreenIsNeverUnderATopButton) {
     }
 }
 
+// After the last level of a mode the success prompt hands over to the mode's
+// closing screen inside the success box: it fills the box exactly, so the
+// player sees one box turning its page, not a second frame inside the first.
+TEST(PlayHud, TheClosingScreensFillTheSuccessBox) {
+    Level l(0, 14);
+    auto& ui = *engine::UiSystem::of(l.world);
+    ui.setScreenSize({1280, 720});
+    for (const char* path : {"PopupCanvas/SuccessBox", "PopupCanvas/ModeCompletePopup", "PopupCanvas/FinalPopup"})
+        l.at(path).setActive(true);
+    l.world.step(kFrame);
+    const auto box = ui.screenRect(l.at("PopupCanvas/SuccessBox"));
+    ASSERT_TRUE(box);
+    for (const char* path : {"PopupCanvas/ModeCompletePopup", "PopupCanvas/FinalPopup"}) {
+        const auto r = ui.screenRect(l.at(path));
+        ASSERT_TRUE(r) << path;
+        EXPECT_NEAR(r->min.x, box->min.x, 0.5f) << path;
+        EXPECT_NEAR(r->min.y, box->min.y, 0.5f) << path;
+        EXPECT_NEAR(r->max.x, box->max.x, 0.5f) << path;
+        EXPECT_NEAR(r->max.y, box->max.y, 0.5f) << path;
+    }
+}
+
 TEST(PlayHud, HintsNameTheControlsOfTheDeviceInHand) {
     struct Step {
         const char* what;
