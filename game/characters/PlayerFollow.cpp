@@ -29,7 +29,11 @@ glm::vec3 PlayerFollow::heading(const glm::vec3& from, const glm::vec3& to) {
         m_wayGoal = to;
         m_way.clear();
         std::vector<glm::vec3> corners;
-        if (nav->findPath(from, to, corners) && corners.size() > 1) m_way.assign(corners.begin() + 1, corners.end());
+        bool partial = false;
+        // A way that stops short of her (she stands where the mesh does not reach him) would leave
+        // him standing at its end for good: then he walks straight at her, as without a mesh.
+        if (nav->findPath(from, to, corners, &partial) && !partial && corners.size() > 1)
+            m_way.assign(corners.begin() + 1, corners.end());
     }
     while (m_way.size() > 1 && flatDistance(from, m_way.front()) < kCornerReached) m_way.erase(m_way.begin());
     // One leg left: the way is clear, so he faces her as he always has.

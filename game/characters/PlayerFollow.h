@@ -7,7 +7,8 @@
 // navigation mesh he heads for the next corner of the mesh's way to her
 // instead, round walls and through doorways; in the open the way is one
 // straight leg and he faces her as before. Without a mesh, or with no way
-// found, he walks straight at her.
+// (or only one that stops short of her), he walks straight at her, so he is
+// never left behind.
 
 #include <vector>
 

@@ -234,6 +234,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, FollowRoundWall,
                                            WallCase{"FarFromTheDoorway", {-24, 0, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With no way round (a wall right across the floor) he is not left standing
+// at the wall: he comes to her straight, as he would without a mesh.
+TEST_F(CharacterWorld, AFollowerWithNoWayToHerStillComesToHer) {
+    engine::Object& town = flatGround();
+    engine::Object& wall = world.createObject("Wall", &town);
+    wall.transform().setPosition({0, 1.5f, 0});
+    wall.addComponent<engine::BoxCollider>().Size = {60.0f, 3.0f, 0.4f};
+    engine::Object& p = player({0, 0, 6});
+    engine::Object& prisoner = walker("Prisoner", {0, 0, -6});
+    world.destroy(*prisoner.getComponent<engine::NavMeshAgent>());
+    auto& follow = prisoner.addComponent<game::PlayerFollow>();
+    follow.Player = &p;
+    follow.mainModel = prisoner.transform().find("Model")->object().ref();
+    follow.MoveSpeed = 3;
+    seconds(6);
+    EXPECT_LT(glm::distance(prisoner.transform().position(), p.transform().position()), 2.0f);
+    EXPECT_FALSE(anyError());
+}
+
 TEST_F(CharacterWorld, AFollowerWithNoReachCoversAnyDistanceWithinAFewFrames) {
     engine::Object& p = player({120, 0, 0});
     engine::Object& prisoner = walker("Prisoner", {0, 0, 0});
