@@ -74,6 +74,24 @@ class Mesh:
         for f in faces:
             f.material_index = mi
 
+    def lathe(self, at, rings, mats, segments=9):
+        """A round solid about the upright through `at` (x, z): `rings` are (y, radius) from the
+        bottom up, `mats` the colour of each band between two rings. Closed only at its two
+        ends, so a convex profile has no faces inside it: a camera that strays into it sees
+        through (every face it could see is a back face)."""
+        x, z = at
+        loops = [[self.bm.verts.new(self._b(x + r * math.cos(2 * math.pi * i / segments), y,
+                                            z + r * math.sin(2 * math.pi * i / segments)))
+                  for i in range(segments)] for y, r in rings]
+        faces = [(self.bm.faces.new(loops[0][::-1]), mats[0]), (self.bm.faces.new(loops[-1]), mats[-1])]
+        for k in range(len(loops) - 1):
+            lo, hi = loops[k], loops[k + 1]
+            for i in range(segments):
+                j = (i + 1) % segments
+                faces.append((self.bm.faces.new((lo[i], lo[j], hi[j], hi[i])), mats[k]))
+        for f, mat in faces:
+            f.material_index = self._mat(mat)
+
     def gable(self, x0, x1, z0, z1, y0, rise, mat):
         """A roof ridge running along z: a triangle across x (x0..x1, from y0 up `rise`) drawn from z0 to z1."""
         mi = self._mat(mat)
@@ -748,14 +766,14 @@ def build_tree(kind):
     mesh = Mesh((0, 0))
     f = Frame(mesh, (0, 0), 0)
     f.cyl(0, 0, 0, 0.22, 2.2, "trunk", 7)
+    # The crown is one convex solid (no tiers with faces inside it), so the follow camera
+    # passing through a tree's leaves sees nothing drawn from within.
     if kind == "pine":
-        for y, r, h, mat in ((1.4, 1.6, 1.4, "hedge_dark"), (2.6, 1.2, 1.3, "leaf"), (3.7, 0.8, 1.2, "hedge_dark"),
-                             (4.7, 0.4, 0.8, "leaf")):
-            f.cyl(0, 0, y, r, h, mat, 8)
+        mesh.lathe((0, 0), [(1.2, 0.9), (1.5, 1.6), (3.2, 1.05), (4.6, 0.45), (5.6, 0.05)],
+                   ["hedge_dark", "hedge_dark", "leaf", "hedge_dark"], 8)
     else:
-        for y, r, h, mat in ((1.8, 1.3, 0.6, "hedge"), (2.4, 1.6, 1.4, "leaf"), (3.8, 1.2, 0.8, "hedge"),
-                             (4.6, 0.6, 0.4, "leaf")):
-            f.cyl(0, 0, y, r, h, mat, 9)
+        mesh.lathe((0, 0), [(1.7, 0.7), (2.3, 1.45), (3.3, 1.65), (4.3, 1.3), (5.0, 0.5)],
+                   ["hedge", "leaf", "leaf", "hedge"], 9)
     return mesh.save("tree_" + kind)
 
 
