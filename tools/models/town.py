@@ -816,10 +816,8 @@ def prop_hedge(f):
 
 def prop_bush(f):
     """A round shrub 2.2 m across and 1.4 m high, big enough for a child to crouch behind."""
-    f.cyl(0, 0, 0, 0.9, 0.2, "hedge_dark", 9)
-    f.cyl(0, 0, 0.2, 1.1, 0.5, "hedge", 9)
-    f.cyl(0, 0, 0.7, 0.9, 0.4, "leaf", 9)
-    f.cyl(0, 0, 1.1, 0.55, 0.3, "hedge", 9)
+    f.m.lathe(f.world(0, 0), [(0, 0.9), (0.2, 1.05), (0.7, 1.1), (1.1, 0.9), (1.4, 0.5)],
+              ["hedge_dark", "hedge", "leaf", "hedge"], 9)
     for a, c, r in ((0.6, 0.5, 0.45), (-0.55, 0.45, 0.4), (0.1, -0.7, 0.45)):
         f.cyl(a, c, 0.6, r, 0.55, "leaf", 7)
 

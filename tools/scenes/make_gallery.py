@@ -65,7 +65,7 @@ def main():
     for i, name in enumerate(small):
         objects.append(thing("props", name, (i - (len(small) - 1) / 2) * 0.7, 5.5, 160))
     for i, name in enumerate(n for n in models("props") if n in LARGE_PROPS):
-        objects.append(thing("props", name, -7 + i * 4.5, -10.5, 180))
+        objects.append(thing("props", name, -7 + i * 4.5, -16, 180))
     doc = {"kind": "scene", "comment": "Written by tools/scenes/make_gallery.py: every model lined up.",
            "objects": objects}
     with open(os.path.join(ASSETS, "scenes", "Gallery.json"), "w") as f:
