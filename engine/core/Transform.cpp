@@ -50,11 +50,9 @@ glm::mat4 Transform::localToWorldMatrix() const {
     return m_parent ? m_parent->localToWorldMatrix() * local : local;
 }
 
-glm::vec3 Transform::position() const {
-    return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition;
-}
+glm::vec3 Transform::parentedPosition() const { return m_parent->transformPoint(m_localPosition); }
 
-glm::quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+glm::quat Transform::parentedRotation() const { return m_parent->rotation() * m_localRotation; }
 
 glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
 

@@ -34,8 +34,10 @@ public:
     // World space, computed through the parents.
     glm::mat4 localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    // A root's world position and rotation are its local ones: read inline, as
+    // per-frame components read them for every object.
+    glm::vec3 position() const { return m_parent ? parentedPosition() : m_localPosition; }
+    glm::quat rotation() const { return m_parent ? parentedRotation() : m_localRotation; }
     glm::vec3 lossyScale() const;
     glm::vec3 eulerAngles() const;
     void setPosition(const glm::vec3& position);
@@ -53,7 +55,10 @@ public:
         return glm::inverse(rotation()) * world;
     }
 
-    void translate(const glm::vec3& worldOffset) { setPosition(position() + worldOffset); }
+    void translate(const glm::vec3& worldOffset) {
+        if (m_parent) setPosition(position() + worldOffset);
+        else m_localPosition += worldOffset;
+    }
     void rotate(const glm::vec3& localEulerDegrees);
     // Turns the object so that forward points at the target; a target at the
     // object's own position leaves the rotation as it is.
@@ -77,6 +82,8 @@ public:
 
 private:
     friend class World;
+    glm::vec3 parentedPosition() const;
+    glm::quat parentedRotation() const;
     Object* m_owner;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -48,6 +48,7 @@ InputAxisId Input::axisId(std::string_view name) {
     InputAxisId id;
     id.m_input = this;
     id.m_value = &it->second;
+    id.m_name = &it->first;
     return id;
 }
 
@@ -57,6 +58,7 @@ InputButtonId Input::buttonId(std::string_view name) {
     InputButtonId id;
     id.m_input = this;
     id.m_state = &it->second;
+    id.m_name = &it->first;
     return id;
 }
 

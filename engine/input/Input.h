@@ -45,26 +45,32 @@ public:
 // A named axis or button looked up once, then read every frame without
 // hashing its name (Input::axisId, Input::buttonId). It stays valid as long
 // as the Input it came from; an unset one reads as 0 / not held.
+// name() is the name it was resolved from, kept by the Input: a holder can
+// tell whether a name it was given still matches without keeping a copy.
 class InputAxisId {
 public:
     InputAxisId() = default;
     bool valid() const { return m_value != nullptr; }
+    std::string_view name() const { return m_name ? std::string_view(*m_name) : std::string_view(); }
 
 private:
     friend class Input;
     const class Input* m_input = nullptr;
     const float* m_value = nullptr;
+    const std::string* m_name = nullptr;
 };
 
 class InputButtonId {
 public:
     InputButtonId() = default;
     bool valid() const { return m_state != nullptr; }
+    std::string_view name() const { return m_name ? std::string_view(*m_name) : std::string_view(); }
 
 private:
     friend class Input;
     const class Input* m_input = nullptr;
     const void* m_state = nullptr;
+    const std::string* m_name = nullptr;
 };
 
 class Input {

@@ -14,7 +14,11 @@
 // until the world's objects or components change.
 
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -47,19 +51,39 @@ public:
 private:
     void resolveInput();
     void findParts();
+    // The view's forward on the ground, normalised.
+    glm::vec3 viewForward() const;
+    // The walking direction for a stick position.
+    glm::vec3 directionFor(glm::vec2 stick) const;
+    // Turns her towards `wanted` by at most `step` degrees.
+    void turnTowards(Transform& self, const glm::vec3& wanted, float wantedLength, float step);
     Scene3DSystem& views() const;
-    mutable Scene3DSystem* m_scene3d = nullptr;
-    float m_fallSpeed = 0.0f;
-    float m_speed = 0.0f;
-    float m_turnStep = -1.0f, m_cosTurnStep = 1.0f;  // the last frame's turn step and its cosine
-    // The names the ids below were resolved from.
-    std::string m_horizontalName, m_verticalName, m_sprintName;
+
+    // Everything below is read every frame for every walker, so it is kept
+    // together and small: the frame is bound by how much memory it touches.
+    // The ids, which also keep the names they were resolved from.
     InputAxisId m_horizontal, m_vertical;
     InputButtonId m_sprint;
+    mutable Scene3DSystem* m_scene3d = nullptr;
     // What it found on its object and below, and the world's structure epoch then.
     std::uint64_t m_partsEpoch = ~std::uint64_t(0);
     Ref<CharacterMover> m_mover;
     Ref<Animator> m_animator;
+    float m_fallSpeed = 0.0f;
+    float m_speed = 0.0f;
+    float m_turnStep = -1.0f, m_cosTurnStep = 1.0f;  // the last frame's turn step and its cosine
+    // Results kept while what they were worked out from stays the same to the bit.
+    // The view's rotation and the flat forward from it (NaN: nothing yet, equal to nothing).
+    mutable glm::quat m_viewRotation{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 m_viewForward{0.0f, 0.0f, 1.0f};
+    // The last walking direction and its length.
+    glm::vec3 m_lastWanted{0.0f};
+    float m_lastWantedLength = 0.0f;
+    // A turn that left her rotation as it was, and what it was given: she faces where she walks.
+    glm::quat m_settledRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_settledWanted{0.0f};
+    float m_settledStep = 0.0f;
+    bool m_settled = false;
     bool m_animatorWalks = false, m_animatorRuns = false;
     // The animator's parameters as last set, so each is only set when it changes.
     bool m_toldWalk = false, m_toldRun = false, m_told = false;
