@@ -140,24 +140,28 @@ void BM_Load10kObjectScene(benchmark::State& state) {
 BENCHMARK(BM_Load10kObjectScene)->Unit(benchmark::kMillisecond);
 
 // 10,000 objects each with a game component that starts a tween when it
-// comes on (the front end's ScaleTween), loaded and brought to their first frame.
-void BM_Load10kScaleTweenScene(benchmark::State& state) {
+// comes on (the front end's ScaleTween); half of them loop for ever.
+std::filesystem::path writeTweenScene() {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / "velmorra-bench-tweens";
     fs::create_directories(root / "scenes");
-    {
-        std::ofstream out(root / "scenes" / "BenchTweens.json");
-        out << "{\"kind\": \"scene\", \"objects\": [";
-        for (int i = 0; i < 10000; ++i) {
-            if (i) out << ",";
-            out << "{\"id\": \"t" << i << "\", \"name\": \"Star " << i << "\","
-                << "\"transform\": {\"position\": [" << i % 100 << ", 0, " << i / 100 << "]},"
-                << "\"components\": [{\"type\": \"ScaleTween\", \"EaseType\": \"easeOutBack\", \"Time\": 0.4,"
-                << " \"Delay\": " << (i % 10) * 0.05 << ", \"FScale\": [1, 1, 1], \"Loop\": " << (i % 2 ? "true" : "false")
-                << ", \"start\": true}]}";
-        }
-        out << "]}";
+    std::ofstream out(root / "scenes" / "BenchTweens.json");
+    out << "{\"kind\": \"scene\", \"objects\": [";
+    for (int i = 0; i < 10000; ++i) {
+        if (i) out << ",";
+        out << "{\"id\": \"t" << i << "\", \"name\": \"Star " << i << "\","
+            << "\"transform\": {\"position\": [" << i % 100 << ", 0, " << i / 100 << "]},"
+            << "\"components\": [{\"type\": \"ScaleTween\", \"EaseType\": \"easeOutBack\", \"Time\": 0.4,"
+            << " \"Delay\": " << (i % 10) * 0.05 << ", \"FScale\": [1, 1, 1], \"Loop\": " << (i % 2 ? "true" : "false")
+            << ", \"start\": true}]}";
     }
+    out << "]}";
+    return root;
+}
+
+// The scene loaded and brought to its first frame.
+void BM_Load10kScaleTweenScene(benchmark::State& state) {
+    const std::filesystem::path root = writeTweenScene();
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<engine::World>();
@@ -175,6 +179,26 @@ void BM_Load10kScaleTweenScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Load10kScaleTweenScene)->Unit(benchmark::kMillisecond);
+
+// The same scene, a few frames in, torn down: every ScaleTween stops its
+// element's tweens as it is switched off.
+void BM_TearDown10kScaleTweenScene(benchmark::State& state) {
+    const std::filesystem::path root = writeTweenScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        world->assets().addRootFront(root);
+        const bool ok = world->loadSceneNow("BenchTweens");
+        for (int frame = 0; frame < 10; ++frame) world->step(1.0 / 60.0);
+        if (!ok || world->objectCount() != 10000) {
+            state.SkipWithError("the scene did not load");
+            break;
+        }
+        state.ResumeTiming();
+        world.reset();
+    }
+}
+BENCHMARK(BM_TearDown10kScaleTweenScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

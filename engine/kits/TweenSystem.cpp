@@ -29,8 +29,24 @@ TweenId TweenSystem::add(Tween tween, float seconds, TweenOptions options) {
     tween.duration = std::max(0.0f, finiteOr(seconds, 0.0f));
     tween.delayLeft = std::max(0.0f, finiteOr(options.delay, 0.0f));
     tween.options = std::move(options);
+    m_byElement[elementKey(tween.element)].push_back(tween.id);
     m_tweens.push_back(std::move(tween));
     return m_tweens.back().id;
+}
+
+TweenSystem::Tween* TweenSystem::find(TweenId id) {
+    auto it = std::lower_bound(m_tweens.begin(), m_tweens.end(), id,
+                               [](const Tween& t, TweenId wanted) { return t.id < wanted; });
+    return it != m_tweens.end() && it->id == id ? &*it : nullptr;
+}
+
+const TweenSystem::Tween* TweenSystem::find(TweenId id) const { return const_cast<TweenSystem*>(this)->find(id); }
+
+void TweenSystem::forget(const Tween& tween) {
+    auto entry = m_byElement.find(elementKey(tween.element));
+    if (entry == m_byElement.end()) return;  // cancelAll dropped the entry already
+    std::erase(entry->second, tween.id);
+    if (entry->second.empty()) m_byElement.erase(entry);
 }
 
 TweenId TweenSystem::scale(Object& element, glm::vec3 to, float seconds, TweenOptions options) {
@@ -82,36 +98,39 @@ TweenId TweenSystem::value(Component& owner, float from, float to, float seconds
 }
 
 bool TweenSystem::cancel(TweenId id) {
-    for (auto& t : m_tweens) {
-        if (t.id == id && !t.finished) {
-            t.finished = true;
-            return true;
-        }
-    }
-    return false;
+    Tween* t = find(id);
+    if (!t || t->finished) return false;
+    t->finished = true;
+    return true;
 }
 
 std::size_t TweenSystem::cancelAll(const Object& element) {
-    const ObjectRef ref = element.ref();
+    auto entry = m_byElement.find(elementKey(element.ref()));
+    if (entry == m_byElement.end()) return 0;
     std::size_t n = 0;
-    for (auto& t : m_tweens) {
-        if (!t.finished && t.element == ref) {
-            t.finished = true;
+    for (TweenId id : entry->second) {
+        Tween* t = find(id);
+        if (t && !t->finished) {
+            t->finished = true;
             ++n;
         }
     }
+    m_byElement.erase(entry);
     return n;
 }
 
 bool TweenSystem::isTweening(const Object& element) const {
-    const ObjectRef ref = element.ref();
-    return std::any_of(m_tweens.begin(), m_tweens.end(),
-                       [&](const Tween& t) { return !t.finished && t.element == ref && targetAlive(t); });
+    auto entry = m_byElement.find(elementKey(element.ref()));
+    if (entry == m_byElement.end()) return false;
+    return std::any_of(entry->second.begin(), entry->second.end(), [&](TweenId id) {
+        const Tween* t = find(id);
+        return t && !t->finished && targetAlive(*t);
+    });
 }
 
 bool TweenSystem::isRunning(TweenId id) const {
-    return std::any_of(m_tweens.begin(), m_tweens.end(),
-                       [&](const Tween& t) { return t.id == id && !t.finished && targetAlive(t); });
+    const Tween* t = find(id);
+    return t && !t->finished && targetAlive(*t);
 }
 
 std::size_t TweenSystem::count() const {
@@ -206,8 +225,17 @@ void TweenSystem::animate(World&, float dt, float unscaledDt) {
             if (onComplete) m_world.guarded(owner, "tween complete", [&] { onComplete(); });
         }
     }
-    m_tweens.erase(std::remove_if(m_tweens.begin(), m_tweens.end(), [](const Tween& t) { return t.finished; }),
-                   m_tweens.end());
+    // Finished tweens leave the list, which keeps its order (and so stays sorted by id).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_tweens.size(); ++i) {
+        if (m_tweens[i].finished) {
+            forget(m_tweens[i]);
+            continue;
+        }
+        if (kept != i) m_tweens[kept] = std::move(m_tweens[i]);
+        ++kept;
+    }
+    m_tweens.erase(m_tweens.begin() + static_cast<std::ptrdiff_t>(kept), m_tweens.end());
 }
 
 }  // namespace engine

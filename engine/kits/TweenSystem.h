@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -116,6 +117,15 @@ private:
     };
 
     TweenId add(Tween tween, float seconds, TweenOptions options);
+    // The tween with this id, or null: ids go up in the order tweens are made
+    // and the list keeps that order, so this is a binary search.
+    Tween* find(TweenId id);
+    const Tween* find(TweenId id) const;
+    static std::uint64_t elementKey(const ObjectRef& element) {
+        return (std::uint64_t(element.index()) << 32) | element.generation();
+    }
+    // Drops a finished tween from its element's entry.
+    void forget(const Tween& tween);
     bool targetAlive(const Tween& tween) const;
     glm::vec3 currentValue(const Tween& tween) const;
     // Writes the value; false when the target has gone.
@@ -123,6 +133,10 @@ private:
 
     World& m_world;
     std::vector<Tween> m_tweens;
+    // The ids of the tweens of each element (elementKey), so that stopping an
+    // element's tweens does not walk every tween: tearing down many tweened
+    // elements would otherwise take time growing with the square of their number.
+    std::unordered_map<std::uint64_t, std::vector<TweenId>> m_byElement;
     TweenId m_nextId = 0;
 };
 

@@ -64,6 +64,36 @@ TEST(StickWalker, AStickAtRestLeavesHerWhereSheStands) {
     EXPECT_EQ(walker.getComponent<engine::StickWalker>()->lastSpeed(), 0.0f);
 }
 
+// With the stick held still she keeps what she worked out last frame; a view
+// that turns, or someone turning her away, is still followed at once.
+TEST(StickWalker, FollowsAViewThatTurnsAndTurnsBackWhenTurnedAway) {
+    engine::World world;
+    auto input = std::make_shared<engine::ScriptedInput>();
+    world.addInputSource(input);
+    engine::Object& cam = world.createObject("Camera");
+    cam.addComponent<engine::Camera>();
+    engine::Object& walker = world.createObject("Walker");
+    walker.addComponent<engine::StickWalker>();
+    input->setAxis("Vertical", 1.0f);
+    auto walkFor = [&](int frames) {
+        const glm::vec3 start = walker.transform().position();
+        for (int i = 0; i < frames; ++i) world.step(1.0 / 60.0);
+        return glm::normalize(walker.transform().position() - start);
+    };
+    EXPECT_GT(glm::dot(walkFor(30), glm::vec3(0, 0, 1)), 0.999f);
+
+    cam.transform().setRotation(engine::Transform::eulerToQuat({0, 90, 0}));
+    EXPECT_GT(glm::dot(walkFor(30), glm::vec3(1, 0, 0)), 0.999f) << "forward is the view's new forward";
+    EXPECT_GT(glm::dot(walker.transform().forward(), glm::vec3(1, 0, 0)), 0.999f);
+
+    // Turned round by someone else, she turns back at her turning speed (9 degrees a frame).
+    walker.transform().setRotation(engine::Transform::eulerToQuat({0, 270, 0}));
+    world.step(1.0 / 60.0);
+    EXPECT_NEAR(glm::dot(walker.transform().forward(), glm::vec3(1, 0, 0)), std::cos(glm::radians(171.0f)), 1e-3f);
+    for (int i = 0; i < 20; ++i) world.step(1.0 / 60.0);
+    EXPECT_GT(glm::dot(walker.transform().forward(), glm::vec3(1, 0, 0)), 0.999f);
+}
+
 // She reads her input by ids and keeps what she found on her object; both
 // follow changes made after she started.
 TEST(StickWalker, FollowsARenamedAxisAndAMoverAddedLater) {

@@ -251,4 +251,53 @@ TEST(Tweens, CancelAllTouchesOnlyThatElement) {
     EXPECT_TRUE(tweens(w).isTweening(b));
 }
 
+// Cancelling by element or by id keeps finding the right tweens while others
+// finish and leave, and a tween made right after a cancel runs.
+TEST(Tweens, CancellingFollowsTweensAsOthersFinish) {
+    UiWorld w;
+    Object& a = w.world.createObject("A");
+    Object& b = w.world.createObject("B");
+    const auto quick = tweens(w).scale(a, glm::vec3(2.0f), 0.1f);
+    const auto slowA = tweens(w).scale(a, glm::vec3(3.0f), 1.0f);
+    const auto slowB = tweens(w).scale(b, glm::vec3(2.0f), 1.0f);
+    w.step(10);
+    EXPECT_FALSE(tweens(w).isRunning(quick)) << "ended after a tenth of a second";
+    EXPECT_FALSE(tweens(w).cancel(quick));
+    EXPECT_TRUE(tweens(w).isRunning(slowA));
+    EXPECT_EQ(tweens(w).cancelAll(a), 1u) << "only the tween still running";
+    EXPECT_EQ(tweens(w).cancelAll(a), 0u);
+
+    const auto again = tweens(w).scale(a, glm::vec3(4.0f), 1.0f);
+    EXPECT_TRUE(tweens(w).isTweening(a));
+    const float before = a.transform().localScale().x;
+    w.step(1);
+    EXPECT_TRUE(tweens(w).isRunning(again));
+    EXPECT_FALSE(tweens(w).isRunning(slowA));
+    EXPECT_GT(a.transform().localScale().x, before) << "the new tween moves it on";
+
+    EXPECT_TRUE(tweens(w).cancel(slowB));
+    EXPECT_FALSE(tweens(w).cancel(slowB));
+    EXPECT_EQ(tweens(w).cancelAll(b), 0u);
+    EXPECT_EQ(tweens(w).count(), 1u);
+    w.step(60);
+    EXPECT_FLOAT_EQ(a.transform().localScale().x, 4.0f);
+    EXPECT_FALSE(tweens(w).isTweening(a));
+    EXPECT_EQ(tweens(w).count(), 0u);
+}
+
+// The tweens of a destroyed element are not counted as those of a new object
+// that takes over its slot.
+TEST(Tweens, ANewObjectInADestroyedOnesSlotHasNoneOfItsTweens) {
+    UiWorld w;
+    Object& old = w.world.createObject("Old");
+    tweens(w).scale(old, glm::vec3(2.0f), 1.0f);
+    w.world.destroy(old);
+    w.step(1);
+    Object& fresh = w.world.createObject("Fresh");
+    EXPECT_FALSE(tweens(w).isTweening(fresh));
+    EXPECT_EQ(tweens(w).cancelAll(fresh), 0u);
+    tweens(w).scale(fresh, glm::vec3(3.0f), 1.0f);
+    EXPECT_EQ(tweens(w).cancelAll(fresh), 1u);
+}
+
 }  // namespace
