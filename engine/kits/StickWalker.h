@@ -18,7 +18,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/ext/quaternion_float.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
