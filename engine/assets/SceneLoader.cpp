@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/assets/AssetRegistry.h"
 #include "engine/assets/DataAsset.h"
@@ -94,21 +95,30 @@ public:
             addError(file, pointer, "expected a list of objects, found " + describeJson(list));
             return;
         }
-        for (std::size_t i = 0; i < list.size() && !m_overLimit; ++i) {
-            const std::string at = pointer + "/" + std::to_string(i);
-            const json& node = list[i];
-            if (node.is_object() && node.contains("include")) {
-                buildInclude(node, file, at, scope, parent, roots);
-                continue;
-            }
-            Object* object = buildObject(node, file, at, scope, parent);
-            if (object && !parent && roots) roots->push_back(object);
-        }
+        for (std::size_t i = 0; i < list.size() && !m_overLimit; ++i)
+            buildElement(list[i], file, pointer + "/" + std::to_string(i), scope, parent, roots);
     }
+
+    // One entry of a list of objects: an object, a template instance or an include.
+    void buildElement(const json& node, const std::string& file, const std::string& at, Scope& scope, Object* parent,
+                      std::vector<Object*>* roots) {
+        if (m_overLimit) return;
+        if (node.is_object() && node.contains("include")) {
+            buildInclude(node, file, at, scope, parent, roots);
+            return;
+        }
+        Object* object = buildObject(node, file, at, scope, parent);
+        if (object && !parent && roots) roots->push_back(object);
+    }
+
+    bool overLimit() const { return m_overLimit; }
 
     // Pass 2: fields, then overrides. Returns false when anything failed.
     void resolve() {
-        for (auto& p : m_pendingFields) readComponentFields(p);
+        for (auto& p : m_pendingFields) {
+            readComponentFields(p);
+            if (p.release) const_cast<json&>(*p.fields) = nullptr;
+        }
         if (m_loader.m_checking && m_errors.empty()) runComponentChecks();
         m_pendingFields.clear();
     }
@@ -130,7 +140,9 @@ public:
     bool failed() const { return !m_errors.empty(); }
 
     // FieldReader
-    void error(const std::string& message) override { addError(m_file, currentPointer(), message); }
+    void error(const std::string& message) override {
+        addError(m_file ? *m_file : std::string(), currentPointer(), message);
+    }
     void enter(const std::string& token) override { m_path.push_back(jsonPointerToken(token)); }
     void leave() override { m_path.pop_back(); }
     ObjectRef object(std::string_view reference) override {
@@ -178,7 +190,9 @@ public:
             return nullptr;
         }
         m_templateStack.push_back(path);
+        const bool consume = std::exchange(m_consume, false);  // cached: other instances read it again
         Object* root = buildObject((*document)["root"], file, "/root", scope, nullptr);
+        m_consume = consume;
         m_templateStack.pop_back();
         return root;
     }
@@ -195,6 +209,7 @@ private:
         std::string pointer;
         Scope* scope;
         bool skipType;  // a component entry: "type" and "enabled" are not fields; an override: only "enabled"
+        bool release;   // the fields belong to the consumed scene: freed once read
     };
 
     // File names outlive the functions that read them: pending fields point at them.
@@ -210,10 +225,24 @@ private:
         return false;
     }
 
+    // The JSON pointer of the value being read, worked out only for a message:
+    // reading ten thousand objects builds no pointer text unless one is wrong.
     std::string currentPointer() const {
-        std::string out = m_basePointer;
+        std::string out;
+        if (m_basePrefix) {
+            out = *m_basePrefix;
+            out += '/';
+            out += jsonPointerToken(m_baseToken);
+        }
         for (auto& t : m_path) out += "/" + t;
         return out;
+    }
+    // Reading starts at `prefix` + "/" + `token` (unescaped) in `file`.
+    void readAt(const std::string& file, const std::string& prefix, std::string_view token) {
+        m_file = &file;
+        m_basePrefix = &prefix;
+        m_baseToken = token;
+        m_path.clear();
     }
 
     Object* lookupObject(std::string_view reference) {
@@ -250,11 +279,10 @@ private:
 
     template <class T>
     bool readValue(const json& node, const char* key, T& out, const std::string& file, const std::string& pointer) {
-        if (!node.contains(key)) return true;
-        m_file = file;
-        m_basePointer = pointer + "/" + key;
-        m_path.clear();
-        return FieldCodec<T>::read(node[key], out, *this);
+        auto it = node.find(key);
+        if (it == node.end()) return true;
+        readAt(file, pointer, key);
+        return FieldCodec<T>::read(*it, out, *this);
     }
 
     void readTransform(const json& node, Object& object, const std::string& file, const std::string& pointer) {
@@ -274,18 +302,19 @@ private:
         if (readValue(node, "name", name, file, pointer)) object.setName(name);
         if (readValue(node, "tag", tag, file, pointer)) object.setTag(tag);
         if (readValue(node, "active", active, file, pointer)) object.setActive(active);
-        if (node.contains("transform")) readTransform(node["transform"], object, file, pointer + "/transform");
+        if (auto it = node.find("transform"); it != node.end()) readTransform(*it, object, file, pointer + "/transform");
     }
 
     bool registerId(const json& node, Object& object, const std::string& file, const std::string& pointer,
                     Scope& scope, std::string* idOut) {
-        if (!node.contains("id")) return true;
-        if (!node["id"].is_string() || !validId(node["id"].get<std::string>())) {
+        auto it = node.find("id");
+        if (it == node.end()) return true;
+        if (!it->is_string() || !validId(it->get_ref<const std::string&>())) {
             addError(file, pointer + "/id", "expected an id of letters, digits, '_', '-' or '.', found " +
-                                                describeJson(node["id"]));
+                                                describeJson(*it));
             return false;
         }
-        const std::string id = node["id"].get<std::string>();
+        const std::string& id = it->get_ref<const std::string&>();
         if (!scope.emplace(id, &object).second) {
             addError(file, pointer + "/id", "duplicate id " + quoteText(id));
             return false;
@@ -297,6 +326,15 @@ private:
     Object* buildObject(const json& node, const std::string& file, const std::string& pointer, Scope& scope,
                         Object* parent) {
         if (node.is_object() && node.contains("template")) return buildInstance(node, file, pointer, scope, parent);
+        Object* object = buildPlainObject(node, file, pointer, scope, parent);
+        // A plain object of the scene being consumed is done with: freed now, while
+        // it is still in the cache, instead of with the whole document at the end.
+        if (m_consume) const_cast<json&>(node) = nullptr;
+        return object;
+    }
+
+    Object* buildPlainObject(const json& node, const std::string& file, const std::string& pointer, Scope& scope,
+                             Object* parent) {
         if (!checkKeys(node, {"id", "name", "tag", "active", "transform", "components", "children", "comment"}, file,
                        pointer))
             return nullptr;
@@ -322,8 +360,14 @@ private:
         registerId(node, object, file, pointer, scope, nullptr);
         readCommon(node, object, file, pointer);
 
-        if (node.contains("components")) {
-            const json& list = node["components"];
+        if (auto found = node.find("components"); found != node.end()) {
+            const json* kept = &*found;
+            if (m_consume) {
+                // The fields are read once every object exists, so the components outlive their object's node.
+                m_keptComponents.push_back(std::move(const_cast<json&>(*found)));
+                kept = &m_keptComponents.back();
+            }
+            const json& list = *kept;
             if (!list.is_array()) {
                 addError(file, pointer + "/components", "expected a list of components, found " + describeJson(list));
             } else {
@@ -331,9 +375,9 @@ private:
                     buildComponent(list[i], object, file, pointer + "/components/" + std::to_string(i), scope);
             }
         }
-        if (node.contains("children")) {
+        if (auto children = node.find("children"); children != node.end()) {
             ++m_depth;
-            buildList(node["children"], file, pointer + "/children", scope, &object, nullptr);
+            buildList(*children, file, pointer + "/children", scope, &object, nullptr);
             --m_depth;
         }
         return &object;
@@ -341,11 +385,12 @@ private:
 
     void buildComponent(const json& node, Object& object, const std::string& file, const std::string& pointer,
                         Scope& scope) {
-        if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
+        const auto typeEntry = node.is_object() ? node.find("type") : node.end();
+        if (!node.is_object() || typeEntry == node.end() || !typeEntry->is_string()) {
             addError(file, pointer, "expected a component {\"type\": \"Name\", ...fields}, found " + describeJson(node));
             return;
         }
-        const std::string typeName = node["type"].get<std::string>();
+        const std::string& typeName = typeEntry->get_ref<const std::string&>();
         const TypeInfo* type = TypeRegistry::find(typeName);
         if (!type) {
             addError(file, pointer + "/type", "unknown component type " + quoteText(typeName));
@@ -354,17 +399,15 @@ private:
         Component& component = object.addComponent(*type);
         bool enabled = true;
         if (readValue(node, "enabled", enabled, file, pointer)) component.setEnabled(enabled);
-        m_pendingFields.push_back({&component, &node, &keepFileName(file), pointer, &scope, true});
+        m_pendingFields.push_back({&component, &node, &keepFileName(file), pointer, &scope, true, m_consume});
     }
 
     void readComponentFields(const PendingFields& p) {
         m_scope = p.scope;
-        m_file = *p.file;
         const TypeInfo& type = p.component->type();
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
             if (it.key() == "enabled" || (p.skipType && it.key() == "type")) continue;
-            m_basePointer = p.pointer + "/" + jsonPointerToken(it.key());
-            m_path.clear();
+            readAt(*p.file, p.pointer, it.key());
             const TypeInfo* declaredBy = nullptr;
             const FieldInfo* field = type.findField(it.key(), &declaredBy);
             if (!field) {
@@ -403,7 +446,9 @@ private:
         if (!checkKeys(*document, {"kind", "objects", "comment"}, fragmentFile, "")) return;
         includedFragments.push_back(fs::weakly_canonical(*path).string());
         m_includeStack.push_back(*path);
+        const bool consume = std::exchange(m_consume, false);  // cached: other includes read it again
         buildList(objectsOf(*document), fragmentFile, "/objects", scope, parent, roots);
+        m_consume = consume;
         m_includeStack.pop_back();
     }
 
@@ -441,7 +486,15 @@ private:
             for (auto& [innerId, object] : inner)
                 if (object != root) scope.emplace(id + "/" + innerId, object);
         }
-        if (node.contains("overrides")) applyOverrides(node["overrides"], *root, inner, file, pointer + "/overrides", scope);
+        if (auto found = node.find("overrides"); found != node.end()) {
+            const json* overrides = &*found;
+            if (m_consume) {
+                // Their fields are read once every object exists, after the node is gone.
+                m_keptComponents.push_back(std::move(const_cast<json&>(*found)));
+                overrides = &m_keptComponents.back();
+            }
+            applyOverrides(*overrides, *root, inner, file, pointer + "/overrides", scope);
+        }
         return root;
     }
 
@@ -486,7 +539,7 @@ private:
                     bool enabled = component->enabled();
                     if (readValue(c.value(), "enabled", enabled, file, cat)) component->setEnabled(enabled);
                 }
-                m_pendingFields.push_back({component, &c.value(), &keepFileName(file), cat, &outer, false});
+                m_pendingFields.push_back({component, &c.value(), &keepFileName(file), cat, &outer, false, false});
             }
         }
     }
@@ -499,9 +552,16 @@ private:
     std::vector<fs::path> m_includeStack;
     std::vector<fs::path> m_templateStack;
     Scope* m_scope = nullptr;
-    std::string m_file;
-    std::string m_basePointer;
+    // Where the value being read sits: the file, a pointer and one more token (see currentPointer).
+    const std::string* m_file = nullptr;
+    const std::string* m_basePrefix = nullptr;
+    std::string_view m_baseToken;
     std::vector<std::string> m_path;
+    // Set for a scene handed over to the build (buildScene of a ParsedFile&&, loadScene): each
+    // plain object's node is freed once built; its components, and an instance's overrides,
+    // are kept here until their fields are read.
+    bool m_consume = false;
+    std::deque<json> m_keptComponents;
     int m_depth = 0;                // ancestors of the object being built, across includes and templates
     std::size_t m_objects = 0;      // objects built so far
     std::size_t m_expansions = 0;   // includes and template instances expanded so far
@@ -566,21 +626,96 @@ const json* SceneLoader::cached(const fs::path& path, std::vector<LoadError>& er
     return &m_fileCache.emplace(path, std::move(parsed->document)).first->second;
 }
 
-std::optional<ParsedFile> SceneLoader::parseScene(const std::string& name, std::vector<LoadError>& errors) {
+std::optional<fs::path> SceneLoader::scenePath(const std::string& name, std::vector<LoadError>& errors) const {
     if (!World::isPlainIdentifier(name)) {
         errors.push_back({name, "", "a scene name must be a plain identifier"});
         return std::nullopt;
     }
     auto path = m_assets.sceneFile(name);
-    if (!path) {
-        errors.push_back({"scenes/" + name + ".json", "", "no such scene under the asset folders"});
-        return std::nullopt;
-    }
+    if (!path) errors.push_back({"scenes/" + name + ".json", "", "no such scene under the asset folders"});
+    return path;
+}
+
+std::optional<ParsedFile> SceneLoader::parseScene(const std::string& name, std::vector<LoadError>& errors) {
+    auto path = scenePath(name, errors);
+    if (!path) return std::nullopt;
     return readFile(*path, errors);
 }
 
+void SceneLoader::loadScene(const std::string& name, SceneBuild& build) {
+    auto path = scenePath(name, build.errors);
+    if (!path) return;
+    std::string text, problem;
+    switch (readTextFile(*path, text, problem)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: build.errors.push_back({path->string(), "", "cannot be read: no such file"}); return;
+        case FileRead::NotRegular:
+        case FileRead::Failed: build.errors.push_back({path->string(), "", problem}); return;
+    }
+    const std::string file = path->string();
+    {
+        // The objects are built as the parser reads them, each one's JSON freed
+        // once it is built: the document of a large scene never stands whole.
+        std::vector<LoadError> errors;
+        Build b(*this, errors);
+        b.m_consume = true;
+        Build::Scope& scope = b.newScope();
+        std::vector<Object*> roots;
+        struct Sink final : JsonElementSink {
+            Build& b;
+            const std::string& file;
+            Build::Scope& scope;
+            std::vector<Object*>& roots;
+            bool taken = false;
+            Sink(Build& build, const std::string& f, Build::Scope& s, std::vector<Object*>& r)
+                : b(build), file(f), scope(s), roots(r) {}
+            // Only a scene's objects are built as they come ("kind" is written first).
+            bool takeList(const json& documentSoFar) override {
+                taken = std::string_view(kindOf(documentSoFar)) == "scene";
+                return taken;
+            }
+            void element(json& node, std::size_t index) override {
+                b.buildElement(node, file, "/objects/" + std::to_string(index), scope, nullptr, &roots);
+            }
+        } sink(b, file, scope, roots);
+        int lists = 0;
+        auto rest = parseJsonStreaming(text, problem, "objects", sink, lists);
+        auto onlySceneKeys = [](const json& doc) {
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.key() != "kind" && it.key() != "objects" && it.key() != "comment") return false;
+            return true;
+        };
+        bool clean = rest && sink.taken && lists == 1 && errors.empty() && !b.overLimit() &&
+                     std::string_view(kindOf(*rest)) == "scene" && onlySceneKeys(*rest);
+        if (clean) {
+            b.resolve();
+            clean = errors.empty();
+        }
+        if (clean) {
+            build.roots = std::move(roots);
+            return;
+        }
+        for (Object* o : b.created) m_world.discardDetached(*o);
+    }
+    // Something in the file is wrong or unusual (or "kind" comes after the
+    // objects): the whole document first, then the build, which says what is
+    // wrong exactly as always.
+    if (auto parsed = parseText(text, *path, build.errors)) buildScene(std::move(*parsed), build);
+}
+
 void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments) {
+    buildScene(scene, build, includedFragments, false);
+}
+
+void SceneLoader::buildScene(ParsedFile&& scene, SceneBuild& build, std::vector<std::string>* includedFragments) {
+    // The document is ours to free as the build goes (the const_casts in Build rely on that).
+    buildScene(scene, build, includedFragments, true);
+}
+
+void SceneLoader::buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments,
+                             bool consume) {
     Build b(*this, build.errors);
+    b.m_consume = consume;
     const std::string file = scene.path.string();
     const json& doc = scene.document;
     if (std::string(kindOf(doc)) != "scene") {

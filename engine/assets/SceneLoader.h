@@ -74,11 +74,16 @@ public:
     static std::optional<ParsedFile> parseText(const std::string& text, const std::filesystem::path& path,
                                                std::vector<LoadError>& errors);
 
+    // Finds, parses and builds a scene by name in one go (parseScene and buildScene with less memory).
+    void loadScene(const std::string& name, SceneBuild& build);
     // Finds and parses a scene by name (first half of a load).
     std::optional<ParsedFile> parseScene(const std::string& name, std::vector<LoadError>& errors);
     // Builds a parsed scene into detached objects (second half). On error nothing is left behind.
     // `includedFragments` collects the fragment files the scene pulls in.
     void buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments = nullptr);
+    // The same for a parsed scene handed over: its objects' JSON is freed as they are built
+    // (loading a large scene, where freeing the whole document at the end cost as much as parsing it).
+    void buildScene(ParsedFile&& scene, SceneBuild& build, std::vector<std::string>* includedFragments = nullptr);
     // Builds an instance of templates/PATH.json, detached; null (and errors) on failure.
     Object* instantiateTemplate(const std::string& path, std::vector<LoadError>& errors);
 
@@ -94,6 +99,9 @@ public:
 
 private:
     class Build;
+    std::optional<std::filesystem::path> scenePath(const std::string& name, std::vector<LoadError>& errors) const;
+    void buildScene(const ParsedFile& scene, SceneBuild& build, std::vector<std::string>* includedFragments,
+                    bool consume);
     const nlohmann::json* cached(const std::filesystem::path& path, std::vector<LoadError>& errors);
     World& m_world;
     const AssetRegistry& m_assets;

@@ -121,6 +121,119 @@ private:
     std::size_t m_errorOffset = 0;
 };
 
+// LimitedSax with one list of the top-level object handed to a sink element
+// by element: those events go to a builder of the current element instead of
+// the document's.
+class StreamingSax {
+public:
+    StreamingSax(json& root, int maxDepth, std::string_view listKey, JsonElementSink& sink)
+        : m_dom(root, false), m_root(root), m_maxDepth(maxDepth), m_listKey(listKey), m_sink(sink) {}
+
+    bool null() { return value([](auto& dom) { return dom.null(); }); }
+    bool boolean(bool v) { return value([&](auto& dom) { return dom.boolean(v); }); }
+    bool number_integer(json::number_integer_t v) { return value([&](auto& dom) { return dom.number_integer(v); }); }
+    bool number_unsigned(json::number_unsigned_t v) { return value([&](auto& dom) { return dom.number_unsigned(v); }); }
+    bool number_float(json::number_float_t v, const json::string_t& text) {
+        return value([&](auto& dom) { return dom.number_float(v, text); });
+    }
+    bool string(json::string_t& v) { return value([&](auto& dom) { return dom.string(v); }); }
+    bool binary(json::binary_t& v) { return value([&](auto& dom) { return dom.binary(v); }); }
+    bool key(json::string_t& k) {
+        if (m_element) return m_element->key(k);
+        if (m_depth == 1) m_topKey = k;
+        return m_dom.key(k);
+    }
+    bool start_object(std::size_t elements) {
+        if (!deeper()) return false;
+        beginElement();
+        return m_element ? m_element->start_object(elements) : m_dom.start_object(elements);
+    }
+    bool end_object() {
+        --m_depth;
+        if (!m_element) return m_dom.end_object();
+        return m_element->end_object() && endElement();
+    }
+    bool start_array(std::size_t elements) {
+        if (!deeper()) return false;
+        beginElement();
+        if (m_element) return m_element->start_array(elements);
+        if (m_depth == 2 && m_topKey == m_listKey) {
+            ++m_listsSeen;
+            m_index = 0;
+            m_listDepth = m_sink.takeList(m_root) ? 2 : 0;
+        }
+        return m_dom.start_array(elements);
+    }
+    bool end_array() {
+        --m_depth;
+        if (m_element) return m_element->end_array() && endElement();
+        if (m_listDepth && m_depth == 1) m_listDepth = 0;  // the list ends
+        return m_dom.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        m_errorOffset = position;
+        m_error = describe(e);
+        return false;
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+    const std::optional<std::string>& error() const { return m_error; }
+    std::size_t errorOffset() const { return m_errorOffset; }
+    int listsSeen() const { return m_listsSeen; }
+
+private:
+    using Dom = nlohmann::detail::json_sax_dom_parser<json>;
+
+    bool deeper() {
+        if (++m_depth <= m_maxDepth) return true;
+        m_tooDeep = true;
+        return false;
+    }
+    // A value directly in the taken list starts an element (for an array or
+    // object m_depth already counts it).
+    bool atListLevel(int depth) const { return m_listDepth && !m_element && depth == m_listDepth; }
+    void beginElement() {
+        if (!atListLevel(m_depth - 1)) return;
+        m_current = json();
+        m_element.emplace(m_current, false);
+    }
+    bool endElement() {
+        if (m_depth != m_listDepth) return true;
+        m_element.reset();
+        m_sink.element(m_current, m_index++);
+        m_current = json();  // whatever the sink left of it is freed now
+        return true;
+    }
+    template <class Event>
+    bool value(Event event) {
+        if (atListLevel(m_depth)) {
+            m_current = json();
+            Dom scalar(m_current, false);
+            event(scalar);
+            m_sink.element(m_current, m_index++);
+            m_current = json();
+            return true;
+        }
+        return m_element ? event(*m_element) : event(m_dom);
+    }
+
+    Dom m_dom;
+    json& m_root;
+    int m_maxDepth;
+    std::string_view m_listKey;
+    JsonElementSink& m_sink;
+    int m_depth = 0;
+    std::string m_topKey;
+    int m_listDepth = 0;  // 2 while inside the taken list, else 0
+    int m_listsSeen = 0;
+    std::optional<Dom> m_element;
+    json m_current;
+    std::size_t m_index = 0;
+    bool m_tooDeep = false;
+    std::optional<std::string> m_error;
+    std::size_t m_errorOffset = 0;
+};
+
 void appendText(std::string_view text, std::string& out, std::size_t limit) {
     // Only as much of the string as can still be shown is escaped.
     const std::size_t room = limit > out.size() ? limit - out.size() : 0;
@@ -183,6 +296,30 @@ std::optional<json> parseJson(std::string_view text, std::string& error, int max
         if (ok && !sax.error() && !sax.tooDeep()) return document;
     } catch (const std::exception& e) {
         // The parser reports through the SAX interface; this is for anything it throws past it.
+        error = "cannot be read as JSON: " + describe(e);
+        return std::nullopt;
+    }
+    if (sax.tooDeep()) {
+        error = lineAndColumn(text, offsetOfDepth(text, maxDepth)) + ": nested deeper than " +
+                std::to_string(maxDepth) + " levels of arrays and objects";
+    } else if (sax.error()) {
+        error = lineAndColumn(text, sax.errorOffset()) + ": " + *sax.error();
+    } else {
+        error = lineAndColumn(text, text.size()) + ": incomplete JSON";
+    }
+    return std::nullopt;
+}
+
+std::optional<json> parseJsonStreaming(std::string_view text, std::string& error, std::string_view listKey,
+                                       JsonElementSink& sink, int& listsSeen, int maxDepth) {
+    json document;
+    StreamingSax sax(document, maxDepth, listKey, sink);
+    listsSeen = 0;
+    try {
+        const bool ok = json::sax_parse(text.begin(), text.end(), &sax);
+        listsSeen = sax.listsSeen();
+        if (ok && !sax.error() && !sax.tooDeep()) return document;
+    } catch (const std::exception& e) {
         error = "cannot be read as JSON: " + describe(e);
         return std::nullopt;
     }

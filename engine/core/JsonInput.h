@@ -38,6 +38,27 @@ inline constexpr std::size_t kQuoteChars = 60;
 // "line L, column C: what is wrong".
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error, int maxDepth = kJsonMaxDepth);
 
+// Takes the elements of one long list of a document as they are read (parseJsonStreaming).
+class JsonElementSink {
+public:
+    virtual ~JsonElementSink() = default;
+    // The list begins; `documentSoFar` holds what came before it (and its key, with null). True takes
+    // its elements.
+    virtual bool takeList(const nlohmann::json& documentSoFar) = 0;
+    // One element, complete; it is freed when this returns, so it may be taken apart.
+    virtual void element(nlohmann::json& element, std::size_t index) = 0;
+};
+
+// parseJson for a document whose top-level object holds a long list under
+// `listKey`: when the sink takes the list, each element goes to the sink as
+// soon as it has been read and is not kept (the document gets an empty list
+// there), so a large file never stands in memory whole. The limits and the
+// error messages are parseJson's; on an error the sink may have been given
+// elements already. `listsSeen` counts the top-level `listKey` entries (a
+// document may repeat a key; the last one is what parseJson would keep).
+std::optional<nlohmann::json> parseJsonStreaming(std::string_view text, std::string& error, std::string_view listKey,
+                                                 JsonElementSink& sink, int& listsSeen, int maxDepth = kJsonMaxDepth);
+
 enum class FileRead { Ok, Missing, NotRegular, Failed };
 // Reads a whole regular file. Missing: no such file. NotRegular: it exists but is
 // a directory, FIFO, socket or device, and was not read. Failed: it could not be

@@ -51,8 +51,7 @@ bool World::loadSceneNow(std::string_view name) {
     SceneLoader loader(*this, *m_assets);
     SceneBuild build;
     build.sceneName = std::string(name);
-    auto parsed = loader.parseScene(build.sceneName, build.errors);
-    if (parsed) loader.buildScene(*parsed, build);
+    loader.loadScene(build.sceneName, build);
     if (!build.ok()) {
         for (auto& e : build.errors) Log::error("scene \"" + build.sceneName + "\" not loaded: " + e.text());
         return false;
@@ -86,7 +85,7 @@ void World::applySceneLoad() {
             break;
         }
         case 1:
-            if (op.m_parsed) loader.buildScene(*op.m_parsed, *op.m_build);
+            if (op.m_parsed) loader.buildScene(std::move(*op.m_parsed), *op.m_build);
             op.m_parsed.reset();
             op.m_progress = 0.9f;
             break;

@@ -29,7 +29,7 @@ TweenId TweenSystem::add(Tween tween, float seconds, TweenOptions options) {
     tween.duration = std::max(0.0f, finiteOr(seconds, 0.0f));
     tween.delayLeft = std::max(0.0f, finiteOr(options.delay, 0.0f));
     tween.options = std::move(options);
-    m_byElement[elementKey(tween.element)].push_back(tween.id);
+    m_byElement.emplace(elementKey(tween.element), tween.id);
     m_tweens.push_back(std::move(tween));
     return m_tweens.back().id;
 }
@@ -43,10 +43,14 @@ TweenSystem::Tween* TweenSystem::find(TweenId id) {
 const TweenSystem::Tween* TweenSystem::find(TweenId id) const { return const_cast<TweenSystem*>(this)->find(id); }
 
 void TweenSystem::forget(const Tween& tween) {
-    auto entry = m_byElement.find(elementKey(tween.element));
-    if (entry == m_byElement.end()) return;  // cancelAll dropped the entry already
-    std::erase(entry->second, tween.id);
-    if (entry->second.empty()) m_byElement.erase(entry);
+    // Not there when cancelAll dropped the element's entries already.
+    auto [first, last] = m_byElement.equal_range(elementKey(tween.element));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == tween.id) {
+            m_byElement.erase(it);
+            return;
+        }
+    }
 }
 
 TweenId TweenSystem::scale(Object& element, glm::vec3 to, float seconds, TweenOptions options) {
@@ -105,25 +109,23 @@ bool TweenSystem::cancel(TweenId id) {
 }
 
 std::size_t TweenSystem::cancelAll(const Object& element) {
-    auto entry = m_byElement.find(elementKey(element.ref()));
-    if (entry == m_byElement.end()) return 0;
+    auto [first, last] = m_byElement.equal_range(elementKey(element.ref()));
     std::size_t n = 0;
-    for (TweenId id : entry->second) {
-        Tween* t = find(id);
+    for (auto it = first; it != last; ++it) {
+        Tween* t = find(it->second);
         if (t && !t->finished) {
             t->finished = true;
             ++n;
         }
     }
-    m_byElement.erase(entry);
+    m_byElement.erase(first, last);
     return n;
 }
 
 bool TweenSystem::isTweening(const Object& element) const {
-    auto entry = m_byElement.find(elementKey(element.ref()));
-    if (entry == m_byElement.end()) return false;
-    return std::any_of(entry->second.begin(), entry->second.end(), [&](TweenId id) {
-        const Tween* t = find(id);
+    auto [first, last] = m_byElement.equal_range(elementKey(element.ref()));
+    return std::any_of(first, last, [&](const auto& entry) {
+        const Tween* t = find(entry.second);
         return t && !t->finished && targetAlive(*t);
     });
 }

@@ -133,10 +133,10 @@ private:
 
     World& m_world;
     std::vector<Tween> m_tweens;
-    // The ids of the tweens of each element (elementKey), so that stopping an
+    // The ids of the tweens of each element (by elementKey), so that stopping an
     // element's tweens does not walk every tween: tearing down many tweened
     // elements would otherwise take time growing with the square of their number.
-    std::unordered_map<std::uint64_t, std::vector<TweenId>> m_byElement;
+    std::unordered_multimap<std::uint64_t, TweenId> m_byElement;
     TweenId m_nextId = 0;
 };
 
