@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -50,12 +51,24 @@ int noDisplay(const char* why) {
     return kExitNoDisplay;
 }
 
-void printFrameStats(const std::vector<double>& frames) {
+// CPU time of the whole process (every thread, a software rasteriser's workers too), in seconds.
+double processCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// cpuSeconds: the process's CPU time over the measured frames. On a machine shared with
+// other work the wall-clock times wait for the cores too; the CPU time a frame takes is
+// what the game itself asks of them.
+void printFrameStats(const std::vector<double>& frames, double cpuSeconds) {
     using engine::render::FrameStats;
     std::printf("frame time over %zu frames: median %.2f ms, p90 %.2f ms, p95 %.2f ms, p99 %.2f ms, worst %.2f ms\n",
                 frames.size(), FrameStats::percentile(frames, 50) * 1000, FrameStats::percentile(frames, 90) * 1000,
                 FrameStats::percentile(frames, 95) * 1000, FrameStats::percentile(frames, 99) * 1000,
                 FrameStats::percentile(frames, 100) * 1000);
+    if (!frames.empty())
+        std::printf("cpu time: %.2f ms a frame, all threads together\n", cpuSeconds * 1000 / double(frames.size()));
     std::fflush(stdout);
 }
 
@@ -199,6 +212,7 @@ int runWindow(const Options& options) {
         auto last = Clock::now();
         std::uint64_t frames = 0;
         std::vector<double> measured;
+        double cpuAtStart = 0.0;
         bool running = true;
         while (running && !world.quitRequested()) {
             running = window->pumpEvents(*input, updateSize, [&renderer] { renderer.toggleOverlay(); });
@@ -218,6 +232,7 @@ int runWindow(const Options& options) {
             if (frames > 0) {
                 renderer.frameStats().add(wall);
                 if (options.frameStats && frames > kWarmUpFrames) measured.push_back(wall);
+                if (options.frameStats && frames == kWarmUpFrames) cpuAtStart = processCpuSeconds();
             }
             // A script's frame-time (a recorded session) steps by the recorded times, not the wall clock.
             const double step =
@@ -229,7 +244,7 @@ int runWindow(const Options& options) {
             ++frames;
             if (screenshotTaken) break;
             if (options.frameStats && measured.size() >= *options.frameStats) {
-                printFrameStats(measured);
+                printFrameStats(measured, processCpuSeconds() - cpuAtStart);
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #include "engine/render/QuadBatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -51,22 +52,19 @@ QuadBatch::~QuadBatch() {
     glDeleteBuffers(1, &m_vbo);
 }
 
+namespace {
+constexpr std::size_t kFloats = 8;  // per vertex
+}
+
 void QuadBatch::begin(glm::ivec2 screen) {
     m_screen = screen;
     m_drawCalls = 0;
     m_clip.reset();
     m_texture = 0;
     m_vertices.clear();
-    glViewport(0, 0, screen.x, screen.y);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_program.use();
-    m_program.set("uProjection", glm::ortho(0.0f, float(screen.x), 0.0f, float(screen.y), -1.0f, 1.0f));
-    m_program.set("uTexture", 0);
-    glActiveTexture(GL_TEXTURE0);
+    m_open = 0;
+    m_commands.clear();
+    m_backdrops.clear();
 }
 
 void QuadBatch::use(GLuint texture) {
@@ -77,8 +75,19 @@ void QuadBatch::use(GLuint texture) {
     }
 }
 
+void QuadBatch::noteBackdrop(const std::array<glm::vec2, 4>& c, glm::vec4 colour) {
+    if (m_texture != m_white || m_clip || colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f ||
+        !(colour.a > 0.0f))
+        return;
+    const bool upright = c[0].x == c[3].x && c[1].x == c[2].x && c[0].y == c[1].y && c[2].y == c[3].y;
+    const glm::vec2 lo = glm::min(c[0], c[2]), hi = glm::max(c[0], c[2]);
+    if (upright && lo.x <= 0.0f && lo.y <= 0.0f && hi.x >= float(m_screen.x) && hi.y >= float(m_screen.y))
+        m_backdrops.push_back({m_vertices.size() / kFloats, std::min(colour.a, 1.0f)});
+}
+
 void QuadBatch::quad(const std::array<glm::vec2, 4>& c, glm::vec4 uv, glm::vec4 colour, GLuint texture) {
     use(texture);
+    noteBackdrop(c, colour);
     const glm::vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i : order)
@@ -104,26 +113,69 @@ void QuadBatch::setClip(std::optional<ClipRect> clip) {
 }
 
 void QuadBatch::flush() {
-    if (m_vertices.empty()) return;
-    if (m_clip) {
-        glEnable(GL_SCISSOR_TEST);
-        const int x0 = int(std::floor(m_clip->min.x)), y0 = int(std::floor(m_clip->min.y));
-        const int x1 = int(std::ceil(m_clip->max.x)), y1 = int(std::ceil(m_clip->max.y));
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+    const std::size_t vertices = m_vertices.size() / kFloats;
+    if (vertices == m_open) return;
+    m_commands.push_back({m_texture, m_clip, m_open, vertices - m_open});
+    m_open = vertices;
+}
+
+float QuadBatch::foldBackdrops() {
+    // Over a backdrop of alpha a, what was drawn before it shows at (1 - a): the same as
+    // drawing it with its colour times (1 - a) and leaving the backdrop out, since black
+    // adds nothing. Walk back from the last backdrop, darkening each stretch by all the
+    // backdrops after it.
+    float factor = 1.0f;
+    std::size_t end = m_vertices.size() / kFloats;
+    auto darken = [this](std::size_t from, std::size_t to, float by) {
+        if (by == 1.0f) return;
+        for (std::size_t v = from; v < to; ++v)
+            for (std::size_t k = 4; k < 7; ++k) m_vertices[v * kFloats + k] *= by;
+    };
+    for (auto it = m_backdrops.rbegin(); it != m_backdrops.rend(); ++it) {
+        darken(it->first + 6, end, factor);
+        factor *= 1.0f - it->alpha;
+        // Gone from the picture: its six corners at one point cover no pixel.
+        for (std::size_t v = it->first; v < it->first + 6; ++v)
+            for (std::size_t k = 0; k < 2; ++k) m_vertices[v * kFloats + k] = 0.0f;
+        end = it->first;
     }
-    glBindVertexArray(m_vao);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(float)), m_vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_vertices.size() / 8));
-    ++m_drawCalls;
-    m_vertices.clear();
+    darken(0, end, factor);
+    m_backdrops.clear();
+    return factor;
 }
 
 void QuadBatch::end() {
     flush();
+    if (!m_commands.empty()) {
+        glViewport(0, 0, m_screen.x, m_screen.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        m_program.use();
+        m_program.set("uProjection", glm::ortho(0.0f, float(m_screen.x), 0.0f, float(m_screen.y), -1.0f, 1.0f));
+        m_program.set("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(float)), m_vertices.data(), GL_STREAM_DRAW);
+        for (const Command& c : m_commands) {
+            if (c.clip) {
+                glEnable(GL_SCISSOR_TEST);
+                const int x0 = int(std::floor(c.clip->min.x)), y0 = int(std::floor(c.clip->min.y));
+                const int x1 = int(std::ceil(c.clip->max.x)), y1 = int(std::ceil(c.clip->max.y));
+                glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, c.texture);
+            glDrawArrays(GL_TRIANGLES, GLint(c.first), GLsizei(c.count));
+            ++m_drawCalls;
+        }
+    }
+    m_commands.clear();
+    m_vertices.clear();
+    m_open = 0;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

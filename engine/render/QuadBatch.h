@@ -2,7 +2,10 @@
 // Flat, screen-space drawing for the interface and the window's overlays:
 // textured, tinted triangles in pixels with the origin at the bottom left
 // (the same space as touches and UiSystem::screenRect), batched until the
-// texture or the clipping rectangle changes.
+// texture or the clipping rectangle changes. Nothing is drawn before end():
+// the frame's quads are kept, sent to the GPU in one upload and drawn in
+// order, so whoever draws what lies under them may first fold a full-screen
+// dimming backdrop into its own pass (foldBackdrops()).
 
 #include <array>
 #include <optional>
@@ -34,18 +37,39 @@ public:
     // Triangles given as corner and uv triples.
     void triangle(const glm::vec2 p[3], const glm::vec2 uv[3], glm::vec4 colour, GLuint texture);
     void setClip(std::optional<ClipRect> clip);
+    // A plain black, unclipped rectangle over the whole screen (a popup's backdrop)
+    // darkens everything drawn before it by (1 - its alpha). Folding takes every
+    // such backdrop out of the batch, darkens the quads drawn before each one
+    // instead, and returns what is left for the picture under the whole batch: it
+    // must be drawn multiplied by that factor (1 when there was no backdrop). The
+    // same picture, without filling the screen once more per backdrop.
+    float foldBackdrops();
+    // Draws everything since begin(), in order.
     void end();
     int drawCalls() const { return m_drawCalls; }
     void setWhite(GLuint white) { m_white = white; }
 
 private:
+    struct Command {
+        GLuint texture;
+        std::optional<ClipRect> clip;
+        std::size_t first, count;  // vertices
+    };
+    struct Backdrop {
+        std::size_t first;  // its first vertex; a backdrop is one quad, six vertices
+        float alpha;
+    };
     void flush();
     void use(GLuint texture);
+    void noteBackdrop(const std::array<glm::vec2, 4>& corners, glm::vec4 colour);
     GlProgram m_program;
     GLuint m_vao = 0, m_vbo = 0, m_white = 0;
     GLuint m_texture = 0;
     std::optional<ClipRect> m_clip;
-    std::vector<float> m_vertices;
+    std::vector<float> m_vertices;  // the whole frame's, 8 floats each: position, uv, colour
+    std::size_t m_open = 0;         // the first vertex not yet in a command
+    std::vector<Command> m_commands;
+    std::vector<Backdrop> m_backdrops;
     glm::ivec2 m_screen{1, 1};
     int m_drawCalls = 0;
 };

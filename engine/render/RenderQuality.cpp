@@ -23,11 +23,14 @@ struct ReducedStep {
     int maxThreads;  // this step applies up to this many shading threads
     float renderScale;
     int shadowMapSize;
+    bool shadows;
 };
-// Measured on the town's busiest levels at 1280 x 720 (docs/window.md).
+// Measured on the town's busiest levels at 1280 x 720 (docs/window.md): with two threads
+// even a half-size scene with a 512 map is well over a 60 Hz frame, and the shadow pass
+// is a tenth of what is left.
 constexpr ReducedStep kReducedSteps[] = {
-    {2, 0.5f, 512},
-    {kFullQualityThreads - 1, 0.75f, 512},
+    {2, 0.5f, 512, false},
+    {kFullQualityThreads - 1, 0.75f, 512, true},
 };
 
 }  // namespace
@@ -58,6 +61,7 @@ RenderQuality chooseRenderQuality(std::string_view glRenderer, int threads, std:
             if (threads <= step.maxThreads) {
                 q.renderScale = step.renderScale;
                 q.shadowMapSize = step.shadowMapSize;
+                q.shadows = step.shadows;
                 q.reducedForMachine = true;
                 break;
             }
@@ -81,10 +85,12 @@ std::string describeRenderQuality(const RenderQuality& quality, std::string_view
                       threads == 1 ? "" : "s");
     else
         std::snprintf(machine, sizeof machine, "%s", renderer.c_str());
+    char shadows[64];
+    if (quality.shadows) std::snprintf(shadows, sizeof shadows, "with a %d texel shadow map", quality.shadowMapSize);
+    else std::snprintf(shadows, sizeof shadows, "without shadows");
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "render quality: the scene is drawn at %.2f of the window's size (%s) with a %d texel shadow map (%s)",
-                  double(quality.renderScale), whose, quality.shadowMapSize, machine);
+    std::snprintf(line, sizeof line, "render quality: the scene is drawn at %.2f of the window's size (%s) %s (%s)",
+                  double(quality.renderScale), whose, shadows, machine);
     return line;
 }
 

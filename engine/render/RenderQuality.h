@@ -8,8 +8,9 @@
 // grows with the pixels shaded divided by the threads shading them: on a
 // machine that gives them only a few threads a full-size frame takes two to
 // three times a 60 Hz frame's budget. There the scene is drawn smaller and the
-// shadow map coarser, unless the player chose a scale (the "RenderScale"
-// setting, or --render-scale for one run).
+// shadows cheaper (a coarser map, or none with one or two threads), and the
+// player's own scale (the "RenderScale" setting, or --render-scale for one
+// run) replaces the machine's.
 //
 // No GL here: the choice is a pure function of what the renderer and the
 // process were given, so it can be tested without a context.
@@ -29,6 +30,7 @@ inline constexpr int kFullShadowMapSize = 1024;
 struct RenderQuality {
     float renderScale = 1.0f;
     int shadowMapSize = kFullShadowMapSize;
+    bool shadows = true;
     // True when the machine's limits chose something below full quality.
     bool reducedForMachine = false;
     // True when the scale is the player's (the setting or the flag), not the machine's choice.
@@ -49,7 +51,7 @@ int cpusAvailableToProcess();
 RenderQuality chooseRenderQuality(std::string_view glRenderer, int threads, std::optional<float> playerScale);
 
 // The info line naming the choice, e.g. "render quality: the scene is drawn at
-// 0.5 of the window's size with a 512 texel shadow map (llvmpipe shading with 2 threads)".
+// 0.50 of the window's size (...) without shadows (llvmpipe ... shading with 2 threads)".
 std::string describeRenderQuality(const RenderQuality& quality, std::string_view glRenderer, int threads);
 
 }  // namespace engine::render

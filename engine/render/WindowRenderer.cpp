@@ -11,6 +11,72 @@
 
 namespace engine::render {
 
+namespace {
+
+// One triangle over the whole viewport, reading the scaled scene with the sampler's linear filter.
+constexpr const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform float uDim;
+layout(location = 0) out vec4 outColour;
+void main() { outColour = vec4(texture(uScene, vUv).rgb * uDim, 1.0); }
+)";
+
+}  // namespace
+
+// A colour texture (so the stretch can filter it) and a depth buffer, at the scaled size.
+class WindowRenderer::SceneTarget {
+public:
+    explicit SceneTarget(glm::ivec2 size) : m_size(size) {
+        glGenTextures(1, &m_colour);
+        glBindTexture(GL_TEXTURE_2D, m_colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &m_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        GLint drawTarget = 0, readTarget = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawTarget));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readTarget));
+    }
+    ~SceneTarget() {
+        glDeleteFramebuffers(1, &m_fbo);
+        glDeleteTextures(1, &m_colour);
+        glDeleteRenderbuffers(1, &m_depth);
+    }
+    SceneTarget(const SceneTarget&) = delete;
+    SceneTarget& operator=(const SceneTarget&) = delete;
+    glm::ivec2 size() const { return m_size; }
+    bool complete() const { return m_complete; }
+    GLuint framebuffer() const { return m_fbo; }
+    GLuint colour() const { return m_colour; }
+
+private:
+    glm::ivec2 m_size;
+    GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
+    bool m_complete = false;
+};
+
 WindowRenderer::WindowRenderer(World& world, std::optional<std::filesystem::path> font)
     : m_world(world),
       m_scene(std::make_unique<SceneRenderer>()),
@@ -37,10 +103,18 @@ RenderQuality WindowRenderer::chooseQuality(std::optional<float> playerScale) {
     const RenderQuality quality = chooseRenderQuality(m_glRenderer, m_shadingThreads, playerScale);
     setRenderScale(quality.renderScale);
     m_scene->setShadowMapSize(quality.shadowMapSize);
+    m_scene->setShadows(quality.shadows);
     return quality;
 }
 
-WindowRenderer::~WindowRenderer() = default;
+WindowRenderer::~WindowRenderer() {
+    if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
+}
+
+std::optional<glm::ivec2> WindowRenderer::sceneTargetSize() const {
+    if (!m_sceneTarget) return std::nullopt;
+    return m_sceneTarget->size();
+}
 
 void WindowRenderer::setSize(glm::ivec2 pixels) {
     m_size = glm::max(pixels, glm::ivec2(1));
@@ -72,44 +146,57 @@ std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
     return lines;
 }
 
-void WindowRenderer::drawScene(World& world, glm::ivec2 size) {
-    const glm::ivec2 scene = sceneSize(size);
-    if (scene == size) {
+bool WindowRenderer::drawSceneScaled(World& world, glm::ivec2 scene) {
+    if (!m_sceneTarget || m_sceneTarget->size() != scene) {
         m_sceneTarget.reset();
-        m_scene->draw(world, size, m_sceneStats);
-        return;
+        auto made = std::make_unique<SceneTarget>(scene);
+        if (!made->complete()) {
+            // A driver that cannot make the target still shows the game, at full size.
+            Log::warning("the scene cannot be drawn at a smaller size (its framebuffer is incomplete); it is drawn "
+                         "at the window's full size");
+            m_renderScale = 1.0f;
+            return false;
+        }
+        m_sceneTarget = std::move(made);
     }
-    // Drawn smaller into a target of its own, then stretched into whatever was bound (the
-    // window, or a test's target), which the interface is then drawn into at full size.
+    if (!m_upscale) {
+        m_upscale = std::make_unique<GlProgram>("upscale", kUpscaleVertex, kUpscaleFragment);
+        glGenVertexArrays(1, &m_emptyVao);
+    }
     GLint drawTarget = 0, readTarget = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readTarget);
-    if (!m_sceneTarget || m_sceneTarget->size() != scene) {
-        m_sceneTarget.reset();
-        try {
-            m_sceneTarget = std::make_unique<OffscreenTarget>(scene);
-        } catch (const std::exception& e) {
-            // A driver that cannot make the target still shows the game, at full size.
-            Log::warning(std::string("the scene cannot be drawn at a smaller size (") + e.what() +
-                         "); it is drawn at the window's full size");
-            m_renderScale = 1.0f;
-            m_scene->draw(world, size, m_sceneStats);
-            return;
-        }
-    }
-    m_sceneTarget->bind();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneTarget->framebuffer());
     m_scene->draw(world, scene, m_sceneStats);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneTarget->framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawTarget));
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readTarget));
+    return true;
+}
+
+void WindowRenderer::upscale(glm::ivec2 size, float dim) {
     glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    m_upscale->use();
+    m_upscale->set("uScene", 0);
+    m_upscale->set("uDim", dim);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_sceneTarget->colour());
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 }
 
 void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     m_sceneStats.reset();
-    drawScene(world, size);
+    const glm::ivec2 scene = sceneSize(size);
+    const bool scaled = scene != size && drawSceneScaled(world, scene);
+    if (!scaled) {
+        m_sceneTarget.reset();
+        m_scene->draw(world, size, m_sceneStats);
+    }
     m_batch->begin(size);
     m_ui->draw(world, size, *m_batch);
     const glm::vec2 screen(size);
@@ -137,6 +224,9 @@ void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
                             {0.75f, 1.0f, 0.75f, 1.0f}, TextAlignment::MiddleLeft, nullptr, false);
         }
     }
+    // The scaled scene is stretched over the window under the interface; a popup's dimming
+    // backdrop is folded into that pass instead of filling the window once more.
+    if (scaled) upscale(size, m_batch->foldBackdrops());
     m_batch->end();
     m_interfaceCalls = m_batch->drawCalls();
     m_text->endFrame();

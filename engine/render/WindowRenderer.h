@@ -48,9 +48,9 @@ public:
     float renderScale() const { return m_renderScale; }
     // The size the scene is drawn at for a window of that size (at least 1 x 1).
     glm::ivec2 sceneSize(glm::ivec2 window) const;
-    // The scaled scene's target, made at the first frame drawn below full size
-    // (null at scale 1, where the scene goes straight into the window).
-    const OffscreenTarget* sceneTarget() const { return m_sceneTarget.get(); }
+    // The size of the scaled scene's target, made at the first frame drawn below
+    // full size (none at scale 1, where the scene goes straight into the window).
+    std::optional<glm::ivec2> sceneTargetSize() const;
 
     // Picks the render scale and the shadow map for this context's renderer
     // (GL_RENDERER) and the threads a software rasteriser shades with, applies
@@ -81,13 +81,19 @@ public:
     std::function<void(glm::ivec2 size)> afterDraw;
 
 private:
-    void drawScene(World& world, glm::ivec2 size);
+    class SceneTarget;
+    // Draws the scene into the scaled target; false when it must go straight into the window.
+    bool drawSceneScaled(World& world, glm::ivec2 scene);
+    // The scaled scene stretched over the bound target (linear filter), times dim.
+    void upscale(glm::ivec2 size, float dim);
 
     World& m_world;
     glm::ivec2 m_size{1280, 720};
     std::unique_ptr<SceneRenderer> m_scene;
     float m_renderScale = 1.0f;
-    std::unique_ptr<OffscreenTarget> m_sceneTarget;
+    std::unique_ptr<SceneTarget> m_sceneTarget;
+    std::unique_ptr<GlProgram> m_upscale;
+    GLuint m_emptyVao = 0;
     std::string m_glRenderer;
     int m_shadingThreads = 1;
     std::unique_ptr<TextRenderer> m_text;

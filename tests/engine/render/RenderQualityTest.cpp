@@ -26,7 +26,7 @@ TEST(RenderQuality, TheMachineAndThePlayerDecideTheScaleAndTheShadowMap) {
         int threads;
         std::optional<float> player;
         float scale;
-        int shadowMap;
+        int shadowMap;  // 0: no shadows
         bool reduced, byPlayer;
     };
     const Case cases[] = {
@@ -38,26 +38,29 @@ TEST(RenderQuality, TheMachineAndThePlayerDecideTheScaleAndTheShadowMap) {
         {kLlvmpipe, 15, std::nullopt, 1.0f, kFullShadowMapSize, false, false},
         {kLlvmpipe, 5, std::nullopt, 1.0f, kFullShadowMapSize, false, false},
         {kLlvmpipe, 15, 0.7f, 0.7f, kFullShadowMapSize, false, true},
-        // Few threads: a smaller scene and a coarser shadow map.
+        // Few threads: a smaller scene and a coarser shadow map; one or two: no shadows.
         {kLlvmpipe, 4, std::nullopt, 0.75f, 512, true, false},
         {kLlvmpipe, 3, std::nullopt, 0.75f, 512, true, false},
-        {kLlvmpipe, 2, std::nullopt, 0.5f, 512, true, false},
-        {kLlvmpipe, 1, std::nullopt, 0.5f, 512, true, false},
-        {kSoftpipe, 2, std::nullopt, 0.5f, 512, true, false},
-        // The player's scale wins over the machine's; the shadow map stays the machine's.
-        {kLlvmpipe, 2, 1.0f, 1.0f, 512, true, true},
-        {kLlvmpipe, 2, 0.6f, 0.6f, 512, true, true},
+        {kLlvmpipe, 2, std::nullopt, 0.5f, 0, true, false},
+        {kLlvmpipe, 1, std::nullopt, 0.5f, 0, true, false},
+        {kSoftpipe, 2, std::nullopt, 0.5f, 0, true, false},
+        // The player's scale wins over the machine's; the shadows stay the machine's.
+        {kLlvmpipe, 2, 1.0f, 1.0f, 0, true, true},
+        {kLlvmpipe, 4, 0.6f, 0.6f, 512, true, true},
         // Out of range, it is taken at the nearest end; a NaN is no choice at all.
         {kLlvmpipe, 15, 0.1f, 0.5f, kFullShadowMapSize, false, true},
         {kLlvmpipe, 15, 4.0f, 1.0f, kFullShadowMapSize, false, true},
-        {kLlvmpipe, 2, std::numeric_limits<float>::quiet_NaN(), 0.5f, 512, true, false},
+        {kLlvmpipe, 2, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0, true, false},
     };
     for (const Case& c : cases) {
         const auto q = chooseRenderQuality(c.renderer, c.threads, c.player);
         const std::string what = std::string(c.renderer) + " with " + std::to_string(c.threads) + " threads, player " +
                                  (c.player ? std::to_string(*c.player) : "none");
         EXPECT_FLOAT_EQ(q.renderScale, c.scale) << what;
-        EXPECT_EQ(q.shadowMapSize, c.shadowMap) << what;
+        EXPECT_EQ(q.shadows, c.shadowMap > 0) << what;
+        if (c.shadowMap > 0) {
+            EXPECT_EQ(q.shadowMapSize, c.shadowMap) << what;
+        }
         EXPECT_EQ(q.reducedForMachine, c.reduced) << what;
         EXPECT_EQ(q.scaleChosenByPlayer, c.byPlayer) << what;
     }
@@ -85,9 +88,15 @@ TEST(RenderQuality, ShadingThreadsComeFromTheVariableCappedByTheCpusTheProcessMa
 TEST(RenderQuality, TheInfoLineNamesTheScaleTheShadowMapAndWhoChoseThem) {
     const auto reduced = chooseRenderQuality(kLlvmpipe, 2, std::nullopt);
     const std::string line = engine::render::describeRenderQuality(reduced, kLlvmpipe, 2);
-    for (const char* part : {"0.50 of the window's size", "512 texel shadow map", "software rasteriser with few threads",
+    for (const char* part : {"0.50 of the window's size", "without shadows", "software rasteriser with few threads",
                              "shading with 2 threads"})
         EXPECT_NE(line.find(part), std::string::npos) << line;
+    const std::string four =
+        engine::render::describeRenderQuality(chooseRenderQuality(kLlvmpipe, 4, std::nullopt), kLlvmpipe, 4);
+    EXPECT_NE(four.find("0.75 of the window's size (chosen for a software rasteriser with few threads) with a 512 "
+                        "texel shadow map"),
+              std::string::npos)
+        << four;
     const std::string gpu =
         engine::render::describeRenderQuality(chooseRenderQuality(kGpu, 2, 0.8f), kGpu, 2);
     EXPECT_NE(gpu.find("0.80 of the window's size (the player's RenderScale)"), std::string::npos) << gpu;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/QuadBatch.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/scene3d/Camera.h"
@@ -360,13 +362,12 @@ TEST(Renderer, AtHalfScaleTheSceneIsDrawnSmallerAndStretchedWhileTheInterfaceSta
     };
 
     const Pixels full = s.draw();
-    EXPECT_EQ(s.renderer->sceneTarget(), nullptr) << "at scale 1 the scene goes straight into the window";
+    EXPECT_FALSE(s.renderer->sceneTargetSize()) << "at scale 1 the scene goes straight into the window";
 
     s.renderer->setRenderScale(0.5f);
     EXPECT_EQ(s.renderer->sceneSize(kSize), glm::ivec2(160, 90));
     const Pixels half = s.draw();
-    ASSERT_NE(s.renderer->sceneTarget(), nullptr);
-    EXPECT_EQ(s.renderer->sceneTarget()->size(), glm::ivec2(160, 90));
+    EXPECT_EQ(s.renderer->sceneTargetSize(), glm::ivec2(160, 90));
     EXPECT_EQ(half.size, kSize) << "the picture is the window's size";
 
     // The box covers the same part of the window, give or take the half-size target's pixel.
@@ -383,7 +384,7 @@ TEST(Renderer, AtHalfScaleTheSceneIsDrawnSmallerAndStretchedWhileTheInterfaceSta
     // Back at 1 the picture is exactly the full-size one again, and the target is let go.
     s.renderer->setRenderScale(1.0f);
     const Pixels again = s.draw();
-    EXPECT_EQ(s.renderer->sceneTarget(), nullptr);
+    EXPECT_FALSE(s.renderer->sceneTargetSize());
     EXPECT_EQ(again.rgba, full.rgba);
 }
 
@@ -408,6 +409,106 @@ TEST(Renderer, TheRenderScaleIsKeptWithinItsRangeAndTheSceneSizeIsNeverEmpty) {
         EXPECT_FLOAT_EQ(s.renderer->renderScale(), c.kept) << c.asked;
         EXPECT_EQ(s.renderer->sceneSize(c.window), c.scene) << c.asked << " of " << c.window.x << "x" << c.window.y;
     }
+}
+
+// A popup's dimming backdrop folded into the picture under the interface looks as it did
+// when it was drawn over everything; anything else that covers the screen is drawn as given.
+TEST(Renderer, AFullScreenBlackBackdropFoldsIntoWhatIsUnderItAndNothingElseDoes) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;  // for the white texture and a target
+    engine::render::QuadBatch batch;
+    batch.setWhite(s.renderer->scene().textures().white());
+    const glm::vec2 screen(kSize);
+    struct Backdrop {
+        glm::vec2 min, max;
+        glm::vec4 colour;
+        bool clipped;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Backdrop> backdrops;
+        float factor;  // what foldBackdrops() leaves for the picture under the batch
+    };
+    const Backdrop dim{{0, 0}, screen, {0, 0, 0, 0.6f}, false};
+    const Case cases[] = {
+        {"one backdrop", {dim}, 0.4f},
+        {"two backdrops, one over the other", {{{-10, -10}, screen + 10.0f, {0, 0, 0, 0.5f}, false}, dim}, 0.2f},
+        {"half the screen", {{{0, 0}, {160, 180}, {0, 0, 0, 0.6f}, false}}, 1.0f},
+        {"dark blue", {{{0, 0}, screen, {0, 0, 0.2f, 0.6f}, false}}, 1.0f},
+        {"under a clip", {{{0, 0}, screen, {0, 0, 0, 0.6f}, true}}, 1.0f},
+        {"fully transparent", {{{0, 0}, screen, {0, 0, 0, 0.0f}, false}}, 1.0f},
+    };
+    auto draw = [&](const Case& c, bool fold, float& factor) {
+        s.target->bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch.begin(kSize);
+        batch.rect({0, 0}, screen, {0.5f, 0.6f, 0.7f, 1});    // stands for the scene
+        batch.rect({20, 20}, {120, 160}, {1, 0.2f, 0, 0.8f});  // an element under the popup
+        for (std::size_t i = 0; i < c.backdrops.size(); ++i) {
+            const Backdrop& b = c.backdrops[i];
+            batch.setClip(b.clipped ? std::optional<engine::render::ClipRect>({{0, 0}, screen}) : std::nullopt);
+            batch.rect(b.min, b.max, b.colour);
+            batch.setClip(std::nullopt);
+            batch.rect({200.0f + 30.0f * float(i), 60}, {260.0f + 30.0f * float(i), 120}, {0, 0.3f, 1, 0.9f});  // on it
+        }
+        factor = fold ? batch.foldBackdrops() : 1.0f;
+        batch.end();
+        return engine::render::readPixels(kSize);
+    };
+    for (const Case& c : cases) {
+        float unused = 0, factor = 0;
+        const Pixels drawn = draw(c, false, unused);
+        const Pixels folded = draw(c, true, factor);
+        EXPECT_NEAR(factor, c.factor, 1e-6) << c.name;
+        if (c.factor == 1.0f) {
+            EXPECT_EQ(folded.rgba, drawn.rgba) << c.name << ": nothing to fold, the same picture";
+            continue;
+        }
+        // Black (what the target holds under the batch) times the factor stays black, so the
+        // picture must match as drawn, give or take rounding.
+        int worst = 0;
+        for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(int(drawn.rgba[i]) - int(folded.rgba[i])));
+        EXPECT_LE(worst, 2) << c.name;
+        EXPECT_LT(brightness(folded.at(300, 10)), brightness(drawn.at(300, 10)) + 3) << c.name;
+        EXPECT_LT(brightness(folded.at(300, 10)), 300) << c.name << ": the scene is darkened " << show(folded.at(300, 10));
+    }
+}
+
+TEST(Renderer, APopupsBackdropOverAScaledSceneLooksAsAtFullScale) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 0, -5});
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    Object& canvas = s.w.canvas("Canvas");
+    Object& under = s.w.imageElement(canvas, "Under", {-600, 0}, {300, 300});
+    under.getComponent<engine::Image>()->Colour = {0, 1, 0, 1};
+    Object& back = s.w.imageElement(canvas, "Backdrop", {0, 0}, {1920, 1080});
+    back.getComponent<engine::Image>()->Colour = {0, 0, 0, 0.6f};
+    Object& over = s.w.imageElement(canvas, "Over", {600, 0}, {300, 300});
+    over.getComponent<engine::Image>()->Colour = {0, 0, 1, 1};
+    s.w.step();
+    const Pixels full = s.draw();
+    s.renderer->setRenderScale(0.5f);
+    const Pixels half = s.draw();
+    struct Point {
+        const char* what;
+        glm::ivec2 at;
+        glm::u8vec4 colour;
+    };
+    const Point points[] = {
+        {"the box under the backdrop", {160, 90}, {102, 0, 0, 255}},
+        {"the element under the backdrop", {60, 90}, {0, 102, 0, 255}},
+        {"the element over it", {260, 90}, {0, 0, 255, 255}},
+    };
+    for (const Point& p : points) {
+        EXPECT_TRUE(near(full.at(p.at.x, p.at.y), p.colour, 3)) << p.what << " at full scale: " << show(full.at(p.at.x, p.at.y));
+        EXPECT_TRUE(near(half.at(p.at.x, p.at.y), p.colour, 3)) << p.what << " at half scale: " << show(half.at(p.at.x, p.at.y));
+    }
+    // The sky, dimmed alike.
+    EXPECT_TRUE(near(half.at(160, 170), full.at(160, 170), 3)) << show(half.at(160, 170)) << " " << show(full.at(160, 170));
 }
 
 // --- The interface --------------------------------------------------------------
