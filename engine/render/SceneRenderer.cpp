@@ -10,6 +10,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -46,6 +50,9 @@ constexpr float kFlatRatio = 8.0f;
 // anything from 2,000 to 16,000 measured the same; far fewer would cost more
 // in flushes, far more would leave the worker threads waiting.
 constexpr long kSoftwareFlushTriangles = 8000;
+
+// Memory freed at the top of the heap that is kept for reuse on a software rasteriser.
+[[maybe_unused]] constexpr int kKeptFreedHeap = 64 << 20;
 
 int passOf(const Material& m) {
     if (m.shading() == MaterialShading::Additive) return kPassAdditive;
@@ -139,7 +146,10 @@ SceneRenderer::SceneRenderer()
     glBindVertexArray(0);
 
     const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (isSoftwareRenderer(glRenderer)) m_flushTriangles = kSoftwareFlushTriangles;
+    if (isSoftwareRenderer(glRenderer)) {
+        m_flushTriangles = kSoftwareFlushTriangles;
+        keepFreedHeap();
+    }
 }
 
 void SceneRenderer::allocateShadowMap() {
@@ -160,6 +170,17 @@ bool SceneRenderer::isSoftwareRenderer(const char* glRenderer) {
     if (!glRenderer) return false;
     const std::string name(glRenderer);
     return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+}
+
+void SceneRenderer::keepFreedHeap() {
+#if defined(__GLIBC__)
+    // A software rasteriser sorts each frame's triangles into a few megabytes of blocks it
+    // frees when the frame is shaded. glibc hands memory freed at the top of its heap back
+    // to the system beyond 128 KB, so every frame faulted those pages in again on the
+    // drawing thread (a third of its time in the town). Keep up to this much instead.
+    static bool done = false;
+    if (!done) done = mallopt(M_TRIM_THRESHOLD, kKeptFreedHeap) == 1;
+#endif
 }
 
 void SceneRenderer::submitted(long triangles) {

@@ -67,6 +67,10 @@ public:
     // GL_RENDERER string when the renderer is made.
     long flushTriangles() const { return m_flushTriangles; }
     static bool isSoftwareRenderer(const char* glRenderer);
+    // Also on a software rasteriser (glibc builds): the heap keeps what is freed at its top
+    // for reuse, up to 64 MB, instead of handing it back to the system and faulting it in
+    // again every frame. Process-wide; made once, by the first renderer that needs it.
+    static void keepFreedHeap();
 
     // The colours the sky is made of for a camera background (the zenith) and the light.
     static glm::vec3 horizonColour(glm::vec3 background);

@@ -4,7 +4,12 @@
 // masks, selectable states and text. Pictures are drawn off the screen at a
 // small size and read back pixel by pixel.
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 #include <memory>
 #include <optional>
@@ -302,6 +307,28 @@ TEST(Renderer, FlushesMidFrameOnlyOnASoftwareRasteriser) {
     Scene s;
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     EXPECT_EQ(s.renderer->scene().flushTriangles() > 0, SceneRenderer::isSoftwareRenderer(name)) << name;
+}
+
+TEST(Renderer, OnASoftwareRasteriserTheHeapKeepsWhatIsFreedAtItsTop) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the kept heap is a glibc setting";
+#else
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    if (s.renderer->scene().flushTriangles() == 0) GTEST_SKIP() << "not a software rasteriser";
+    // Blocks like the rasteriser's (below the size glibc maps on its own), freed newest first,
+    // so the heap's top is what comes free.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 512; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(64 * 1024 - 64)));
+        std::memset(blocks.back(), i, 64 * 1024 - 64);
+    }
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    // Much of the 32 MB (some blocks filled gaps lower down) stays at the top for the next frame
+    // instead of going back to the system (by default glibc keeps 128 KB there, a few MB once
+    // large blocks have come and gone).
+    EXPECT_GE(mallinfo2().keepcost, std::size_t(12) << 20);
+#endif
 }
 
 TEST(Renderer, AMarkersGlowPulsesBetweenItsDimAndBrightPhases) {
