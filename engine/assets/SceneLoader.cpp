@@ -117,7 +117,12 @@ public:
     void resolve() {
         for (auto& p : m_pendingFields) {
             readComponentFields(p);
-            if (p.release) const_cast<json&>(*p.fields) = nullptr;
+            if (p.release) {
+                // Freed while they are still in the cache, not all together at the end.
+                const_cast<json&>(*p.fields) = nullptr;
+                if (p.releaseList) *p.releaseList = nullptr;
+                if (!m_loader.m_checking) std::string().swap(p.pointer);  // checks name the place
+            }
         }
         if (m_loader.m_checking && m_errors.empty()) runComponentChecks();
         m_pendingFields.clear();
@@ -210,6 +215,7 @@ private:
         Scope* scope;
         bool skipType;  // a component entry: "type" and "enabled" are not fields; an override: only "enabled"
         bool release;   // the fields belong to the consumed scene: freed once read
+        json* releaseList = nullptr;  // and with them the kept list they were the last of
     };
 
     // File names outlive the functions that read them: pending fields point at them.
@@ -371,8 +377,12 @@ private:
             if (!list.is_array()) {
                 addError(file, pointer + "/components", "expected a list of components, found " + describeJson(list));
             } else {
+                const std::size_t pendingBefore = m_pendingFields.size();
                 for (std::size_t i = 0; i < list.size(); ++i)
                     buildComponent(list[i], object, file, pointer + "/components/" + std::to_string(i), scope);
+                // The kept list goes with the last of its components' fields.
+                if (m_consume && m_pendingFields.size() > pendingBefore)
+                    m_pendingFields.back().releaseList = const_cast<json*>(kept);
             }
         }
         if (auto children = node.find("children"); children != node.end()) {
