@@ -87,8 +87,8 @@ Scene3DSystem& StickWalker::views() const {
 glm::vec3 StickWalker::viewForward() const {
     const Transform* view = nullptr;
     if (View) view = &View->transform();
-    else if (Camera* camera = views().activeCamera()) view = &camera->transform();
-    const glm::quat rotation = view ? view->rotation() : transform().rotation();
+    else if (Camera* camera = views().activeCamera()) view = &camera->object().transform();
+    const glm::quat rotation = view ? view->rotation() : object().transform().rotation();
     if (rotation == m_viewRotation) return m_viewForward;
     glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
     forward.y = 0.0f;
@@ -118,14 +118,17 @@ glm::vec3 StickWalker::wantedDirection() const {
                             : glm::vec2(in.axis(HorizontalAxis), in.axis(VerticalAxis)));
 }
 
-void StickWalker::turnTowards(Transform& self, const glm::vec3& wanted, float wantedLength, float step) {
+bool StickWalker::settled(const Transform& self, const glm::vec3& wanted, float step) const {
     // A root's new rotation depends on nothing but its old one, the walking
     // direction and the step; when those are what they were when the turn last
     // left her as she was, it would leave her as she is again.
+    return m_settled && self.parent() == nullptr && self.localRotation() == m_settledRotation &&
+           wanted == m_settledWanted && step == m_settledStep;
+}
+
+void StickWalker::turnTowards(Transform& self, const glm::vec3& wanted, float wantedLength, float step) {
     const bool root = self.parent() == nullptr;
     const glm::quat before = self.localRotation();
-    if (root && m_settled && before == m_settledRotation && wanted == m_settledWanted && step == m_settledStep) return;
-
     const glm::quat rotation = self.rotation();
     // Within a turn step of the walking direction she faces it exactly: the
     // turn about +Y from +Z to d is the quaternion (1 + d.z, 0, d.x, 0)
@@ -180,7 +183,10 @@ void StickWalker::onUpdate() {
     const float fullSpeed = running ? RunSpeed : WalkSpeed;
     m_speed = moving ? wantedLength * fullSpeed : 0.0f;
     Transform& self = object().transform();  // inline, where Component::transform() is a call
-    if (moving) turnTowards(self, wanted, wantedLength, TurnSpeed * dt);
+    if (moving) {
+        const float step = TurnSpeed * dt;
+        if (!settled(self, wanted, step)) turnTowards(self, wanted, wantedLength, step);
+    }
 
     // The stick's length scales the speed; the direction already has that length.
     glm::vec3 displacement = moving ? wanted * (fullSpeed * dt) : glm::vec3(0.0f);

@@ -57,6 +57,8 @@ private:
     glm::vec3 directionFor(glm::vec2 stick) const;
     // Turns her towards `wanted` by at most `step` degrees.
     void turnTowards(Transform& self, const glm::vec3& wanted, float wantedLength, float step);
+    // That turn would leave her as she is (checked inline: the steady walk's frame).
+    bool settled(const Transform& self, const glm::vec3& wanted, float step) const;
     Scene3DSystem& views() const;
 
     // Everything below is read every frame for every walker, so it is kept
