@@ -127,36 +127,41 @@ private:
 class StreamingSax {
 public:
     StreamingSax(json& root, int maxDepth, std::string_view listKey, JsonElementSink& sink)
-        : m_dom(root, false), m_root(root), m_maxDepth(maxDepth), m_listKey(listKey), m_sink(sink) {}
+        : m_dom(root, false),
+          m_elementDom(m_current, false),
+          m_root(root),
+          m_maxDepth(maxDepth),
+          m_listKey(listKey),
+          m_sink(sink) {}
 
-    bool null() { return value([](auto& dom) { return dom.null(); }); }
-    bool boolean(bool v) { return value([&](auto& dom) { return dom.boolean(v); }); }
-    bool number_integer(json::number_integer_t v) { return value([&](auto& dom) { return dom.number_integer(v); }); }
-    bool number_unsigned(json::number_unsigned_t v) { return value([&](auto& dom) { return dom.number_unsigned(v); }); }
+    bool null() { return value([](Dom& dom) { return dom.null(); }); }
+    bool boolean(bool v) { return value([&](Dom& dom) { return dom.boolean(v); }); }
+    bool number_integer(json::number_integer_t v) { return value([&](Dom& dom) { return dom.number_integer(v); }); }
+    bool number_unsigned(json::number_unsigned_t v) { return value([&](Dom& dom) { return dom.number_unsigned(v); }); }
     bool number_float(json::number_float_t v, const json::string_t& text) {
-        return value([&](auto& dom) { return dom.number_float(v, text); });
+        return value([&](Dom& dom) { return dom.number_float(v, text); });
     }
-    bool string(json::string_t& v) { return value([&](auto& dom) { return dom.string(v); }); }
-    bool binary(json::binary_t& v) { return value([&](auto& dom) { return dom.binary(v); }); }
+    bool string(json::string_t& v) { return value([&](Dom& dom) { return dom.string(v); }); }
+    bool binary(json::binary_t& v) { return value([&](Dom& dom) { return dom.binary(v); }); }
     bool key(json::string_t& k) {
-        if (m_element) return m_element->key(k);
+        if (m_inElement) return m_elementDom.key(k);
         if (m_depth == 1) m_topKey = k;
         return m_dom.key(k);
     }
     bool start_object(std::size_t elements) {
         if (!deeper()) return false;
         beginElement();
-        return m_element ? m_element->start_object(elements) : m_dom.start_object(elements);
+        return m_inElement ? m_elementDom.start_object(elements) : m_dom.start_object(elements);
     }
     bool end_object() {
         --m_depth;
-        if (!m_element) return m_dom.end_object();
-        return m_element->end_object() && endElement();
+        if (!m_inElement) return m_dom.end_object();
+        return m_elementDom.end_object() && endElement();
     }
     bool start_array(std::size_t elements) {
         if (!deeper()) return false;
         beginElement();
-        if (m_element) return m_element->start_array(elements);
+        if (m_inElement) return m_elementDom.start_array(elements);
         if (m_depth == 2 && m_topKey == m_listKey) {
             ++m_listsSeen;
             m_index = 0;
@@ -166,7 +171,7 @@ public:
     }
     bool end_array() {
         --m_depth;
-        if (m_element) return m_element->end_array() && endElement();
+        if (m_inElement) return m_elementDom.end_array() && endElement();
         if (m_listDepth && m_depth == 1) m_listDepth = 0;  // the list ends
         return m_dom.end_array();
     }
@@ -191,33 +196,35 @@ private:
     }
     // A value directly in the taken list starts an element (for an array or
     // object m_depth already counts it).
-    bool atListLevel(int depth) const { return m_listDepth && !m_element && depth == m_listDepth; }
+    bool atListLevel(int depth) const { return m_listDepth && !m_inElement && depth == m_listDepth; }
+    // One builder serves every element: each leaves it with nothing open,
+    // having built into m_current, which is emptied in between.
     void beginElement() {
-        if (!atListLevel(m_depth - 1)) return;
-        m_current = json();
-        m_element.emplace(m_current, false);
+        if (atListLevel(m_depth - 1)) m_inElement = true;
     }
     bool endElement() {
         if (m_depth != m_listDepth) return true;
-        m_element.reset();
+        m_inElement = false;
+        handOver();
+        return true;
+    }
+    void handOver() {
         m_sink.element(m_current, m_index++);
         m_current = json();  // whatever the sink left of it is freed now
-        return true;
     }
     template <class Event>
     bool value(Event event) {
         if (atListLevel(m_depth)) {
-            m_current = json();
-            Dom scalar(m_current, false);
-            event(scalar);
-            m_sink.element(m_current, m_index++);
-            m_current = json();
+            event(m_elementDom);
+            handOver();
             return true;
         }
-        return m_element ? event(*m_element) : event(m_dom);
+        return m_inElement ? event(m_elementDom) : event(m_dom);
     }
 
     Dom m_dom;
+    json m_current;  // the element being read
+    Dom m_elementDom;
     json& m_root;
     int m_maxDepth;
     std::string_view m_listKey;
@@ -226,8 +233,7 @@ private:
     std::string m_topKey;
     int m_listDepth = 0;  // 2 while inside the taken list, else 0
     int m_listsSeen = 0;
-    std::optional<Dom> m_element;
-    json m_current;
+    bool m_inElement = false;
     std::size_t m_index = 0;
     bool m_tooDeep = false;
     std::optional<std::string> m_error;
