@@ -29,7 +29,11 @@ bool startXvfb() {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+    // -noreset: an X server resets itself when its last client leaves, and a client connecting
+    // meanwhile can be refused. A test that opens and closes the window several times (one run
+    // after another) then found no display now and then on a busy machine.
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                          "-noreset", nullptr};
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
