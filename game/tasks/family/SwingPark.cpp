@@ -38,6 +38,7 @@ void SwingPark::CheckPointTask() {
     m_offer.withdraw(ActionButton, OnWithdraw::Unbind);
     GameManager& gm = *GameManager::Instance;
     gm.HideGameGUI();
+    if (PlayerSitPosition) Player->transform().setPosition(PlayerSitPosition->transform().position());
     Player->transform().setRotation(transform().rotation());
     if (!ActionAnim) return;
     mainModel->require<engine::Animator>().play(clipName(ActionAnim));
@@ -54,6 +55,7 @@ VELMORRA_REGISTER(SwingPark) {
     VELMORRA_FIELD(NextParticle);
     VELMORRA_FIELD(Player);
     VELMORRA_FIELD(mainModel);
+    VELMORRA_FIELD(PlayerSitPosition);
     VELMORRA_FIELD(OnItems);
     VELMORRA_FIELD(ActionButton);
     VELMORRA_FIELD(ActionAnim);

@@ -1,7 +1,9 @@
 #pragma once
 // The swing: at the action button (or on contact, in a level without one)
 // she turns to the swing, plays her swinging and sets the swing going; the
-// next marker lights up and the controls come back 2 s later.
+// next marker lights up and the controls come back 2 s later. A level whose
+// marker stands beside the seat names the seat's place (PlayerSitPosition), so
+// she swings sitting on it rather than on air at the marker.
 
 #include <vector>
 
@@ -17,6 +19,7 @@ public:
     engine::ObjectRef NextParticle;
     engine::ObjectRef Player;
     engine::ObjectRef mainModel;
+    engine::ObjectRef PlayerSitPosition;  // optional: where she sits; unset, she swings where she stands
     std::vector<engine::ObjectRef> OnItems;
     engine::Ref<engine::Button> ActionButton;
     engine::AnimationClipAsset ActionAnim;
