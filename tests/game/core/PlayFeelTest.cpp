@@ -304,7 +304,9 @@ TEST(PlayHud, TheActionButtonSaysWhatItsMarkerWillDo) {
 
 // The shared action button shows only an icon of its own: every marker of the
 // shipped levels that offers it must also name its task on it, or the player
-// meets a bare hand and has to guess.
+// meets a bare hand and has to guess. A caption for the button on a marker
+// that never offers it is a leftover: it never shows, and it misnames the
+// marker to whoever reads the level.
 TEST(PlayHud, EveryMarkerOfferingTheActionButtonNamesItsTask) {
     namespace fs = std::filesystem;
     const fs::path levels = fs::path(VELMORRA_SOURCE_ROOT) / "assets" / "scenes" / "levels";
@@ -318,8 +320,12 @@ TEST(PlayHud, EveryMarkerOfferingTheActionButtonNamesItsTask) {
             const std::string here = path + "/" + o.value("name", std::string());
             bool offers = false;
             std::string caption;
+            bool labelsTheButton = false;
             for (const auto& c : o.value("components", nlohmann::json::array())) {
-                if (c.value("type", std::string()) == "TriggerCaption") caption = c.value("Caption", std::string());
+                if (c.value("type", std::string()) == "TriggerCaption") {
+                    caption = c.value("Caption", std::string());
+                    labelsTheButton = c.value("Label", std::string()) == "@actionlabel:Text";
+                }
                 for (const auto& field : c.items())
                     if (field.value().is_string() && field.value().get<std::string>() == "@action:Button") offers = true;
             }
@@ -328,6 +334,8 @@ TEST(PlayHud, EveryMarkerOfferingTheActionButtonNamesItsTask) {
                 EXPECT_FALSE(caption.empty()) << entry.path().filename().string() << here
                                               << " offers the action button without a caption";
             }
+            EXPECT_FALSE(labelsTheButton && !offers) << entry.path().filename().string() << here << " captions the action button (\""
+                                                     << caption << "\") but never offers it";
             for (const auto& child : o.value("children", nlohmann::json::array())) visit(child, here);
         };
         for (const auto& o : file.value("objects", nlohmann::json::array())) visit(o, "");
