@@ -2,9 +2,26 @@
 
 namespace engine::render {
 
+namespace {
+// GL work happens on the context's one thread.
+std::uint64_t g_texturesMade = 0;
+std::unordered_map<GLuint, std::uint64_t>& madeAt() {
+    static std::unordered_map<GLuint, std::uint64_t> made;
+    return made;
+}
+}  // namespace
+
+std::uint64_t texturesMade() { return g_texturesMade; }
+std::uint64_t textureMadeAt(GLuint texture) {
+    const auto it = madeAt().find(texture);
+    return it == madeAt().end() ? 0 : it->second;
+}
+void noteTextureMade(GLuint texture) { madeAt()[texture] = ++g_texturesMade; }
+
 GLuint uploadRgba(int width, int height, const void* pixels, bool repeat, bool mipmaps) {
     GLuint id = 0;
     glGenTextures(1, &id);
+    noteTextureMade(id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

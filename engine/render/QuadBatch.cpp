@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -144,7 +145,7 @@ float QuadBatch::foldBackdrops() {
     return factor;
 }
 
-void QuadBatch::end() {
+void QuadBatch::end(std::optional<ClipRect> only) {
     flush();
     if (!m_commands.empty()) {
         glViewport(0, 0, m_screen.x, m_screen.y);
@@ -160,10 +161,15 @@ void QuadBatch::end() {
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(float)), m_vertices.data(), GL_STREAM_DRAW);
         for (const Command& c : m_commands) {
-            if (c.clip) {
+            std::optional<ClipRect> clip = c.clip;
+            if (only) {
+                clip = clip ? ClipRect{glm::max(clip->min, only->min), glm::min(clip->max, only->max)} : *only;
+                if (clip->empty()) continue;
+            }
+            if (clip) {
                 glEnable(GL_SCISSOR_TEST);
-                const int x0 = int(std::floor(c.clip->min.x)), y0 = int(std::floor(c.clip->min.y));
-                const int x1 = int(std::ceil(c.clip->max.x)), y1 = int(std::ceil(c.clip->max.y));
+                const int x0 = int(std::floor(clip->min.x)), y0 = int(std::floor(clip->min.y));
+                const int x1 = int(std::ceil(clip->max.x)), y1 = int(std::ceil(clip->max.y));
                 glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             } else {
                 glDisable(GL_SCISSOR_TEST);
@@ -173,12 +179,75 @@ void QuadBatch::end() {
             ++m_drawCalls;
         }
     }
+    // Kept (swapped, not copied) so the next frame can tell whether it draws the same.
+    m_drawnVertices.swap(m_vertices);
+    m_drawnCommands.swap(m_commands);
+    m_drawnScreen = m_screen;
     m_commands.clear();
     m_vertices.clear();
     m_open = 0;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+std::optional<ClipRect> QuadBatch::changedArea(const std::function<bool(GLuint)>& remade) {
+    flush();
+    const ClipRect whole{{0.0f, 0.0f}, glm::vec2(m_screen)};
+    if (m_screen != m_drawnScreen) return whole;
+    // Which command each vertex is drawn by, so a vertex compares with its texture and clip.
+    auto owners = [](const std::vector<Command>& commands, std::size_t vertices) {
+        std::vector<const Command*> owner(vertices, nullptr);
+        for (const Command& c : commands)
+            for (std::size_t v = c.first; v < c.first + c.count && v < vertices; ++v) owner[v] = &c;
+        return owner;
+    };
+    const std::size_t now = m_vertices.size() / kFloats, before = m_drawnVertices.size() / kFloats;
+    const auto nowOwner = owners(m_commands, now), beforeOwner = owners(m_drawnCommands, before);
+    auto same = [&](std::size_t a, std::size_t b) {
+        const Command* x = nowOwner[a];
+        const Command* y = beforeOwner[b];
+        if (!x || !y || x->texture != y->texture || remade(x->texture)) return false;
+        const bool sameClip = x->clip.has_value() == y->clip.has_value() &&
+                              (!x->clip || (x->clip->min == y->clip->min && x->clip->max == y->clip->max));
+        // Float for float: a NaN makes it differ, which only costs a redraw.
+        return sameClip && std::equal(m_vertices.begin() + std::ptrdiff_t(a * kFloats),
+                                      m_vertices.begin() + std::ptrdiff_t((a + 1) * kFloats),
+                                      m_drawnVertices.begin() + std::ptrdiff_t(b * kFloats));
+    };
+    // What the two frames share at their start and at their end, in whole triangles: only
+    // what lies between can have changed a pixel.
+    const std::size_t shorter = std::min(now, before);
+    std::size_t head = 0;
+    while (head < shorter && same(head, head)) ++head;
+    if (head == now && head == before) return std::nullopt;
+    head -= head % 3;
+    std::size_t tail = 0;
+    while (tail < shorter - head && same(now - 1 - tail, before - 1 - tail)) ++tail;
+    tail -= tail % 3;
+    glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    auto cover = [&](const std::vector<float>& vertices, std::size_t from, std::size_t to) {
+        for (std::size_t v = from; v < to; ++v) {
+            const glm::vec2 p(vertices[v * kFloats], vertices[v * kFloats + 1]);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        return true;
+    };
+    if (!cover(m_vertices, head, now - tail) || !cover(m_drawnVertices, head, before - tail)) return whole;
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) return std::nullopt;  // only triangles that cover nothing moved
+    // A pixel's margin for the edges' rounding; the screen holds the rest.
+    ClipRect area{glm::max(glm::floor(lo) - 1.0f, whole.min), glm::min(glm::ceil(hi) + 1.0f, whole.max)};
+    if (area.empty()) return std::nullopt;
+    return area;
+}
+
+void QuadBatch::discard() {
+    m_commands.clear();
+    m_vertices.clear();
+    m_backdrops.clear();
+    m_open = 0;
 }
 
 }  // namespace engine::render

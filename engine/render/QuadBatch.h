@@ -8,6 +8,7 @@
 // dimming backdrop into its own pass (foldBackdrops()).
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,8 +45,16 @@ public:
     // must be drawn multiplied by that factor (1 when there was no backdrop). The
     // same picture, without filling the screen once more per backdrop.
     float foldBackdrops();
-    // Draws everything since begin(), in order.
-    void end();
+    // Draws everything since begin(), in order; with `only`, no pixel outside that rectangle.
+    void end(std::optional<ClipRect> only = std::nullopt);
+    // Where what was given since begin() (after any folding) can draw other pixels than
+    // what the last end() drew: nothing when every triangle, colour, texture and clip is the
+    // same; else a rectangle holding every triangle that differs, in either frame (the whole
+    // screen when its size changed). remade(texture): true when that texture's pixels may
+    // differ from when it was last drawn, though its name is the same.
+    std::optional<ClipRect> changedArea(const std::function<bool(GLuint)>& remade);
+    // Forgets what was given since begin() without drawing it (the last end() is kept).
+    void discard();
     int drawCalls() const { return m_drawCalls; }
     void setWhite(GLuint white) { m_white = white; }
 
@@ -54,6 +63,11 @@ private:
         GLuint texture;
         std::optional<ClipRect> clip;
         std::size_t first, count;  // vertices
+        bool operator==(const Command& o) const {
+            const bool sameClip = clip.has_value() == o.clip.has_value() &&
+                                  (!clip || (clip->min == o.clip->min && clip->max == o.clip->max));
+            return texture == o.texture && sameClip && first == o.first && count == o.count;
+        }
     };
     struct Backdrop {
         std::size_t first;  // its first vertex; a backdrop is one quad, six vertices
@@ -70,6 +84,10 @@ private:
     std::size_t m_open = 0;         // the first vertex not yet in a command
     std::vector<Command> m_commands;
     std::vector<Backdrop> m_backdrops;
+    // What the last end() drew, to tell whether a frame repeats it.
+    std::vector<float> m_drawnVertices;
+    std::vector<Command> m_drawnCommands;
+    glm::ivec2 m_drawnScreen{0, 0};
     glm::ivec2 m_screen{1, 1};
     int m_drawCalls = 0;
 };

@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlTextureCache.h"
 
 namespace engine::render {
 
@@ -89,6 +90,7 @@ const TextRenderer::Label* TextRenderer::label(const std::string& text, int pixe
     Label made;
     made.size = {rgba->w, rgba->h};
     glGenTextures(1, &made.texture);
+    noteTextureMade(made.texture);
     glBindTexture(GL_TEXTURE_2D, made.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);

@@ -31,6 +31,39 @@ layout(location = 0) out vec4 outColour;
 void main() { outColour = vec4(texture(uScene, vUv).rgb * uDim, 1.0); }
 )";
 
+// The same stretch with the kept interface (premultiplied alpha, the window's size, read
+// texel for texel) laid over it: what blending the interface over the scene would give.
+constexpr const char* kComposeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uInterface;
+uniform float uDim;
+layout(location = 0) out vec4 outColour;
+void main() {
+    vec4 over = texelFetch(uInterface, ivec2(gl_FragCoord.xy), 0);
+    outColour = vec4(texture(uScene, vUv).rgb * uDim * (1.0 - over.a) + over.rgb, 1.0);
+}
+)";
+
+// Binds a framebuffer for drawing and puts the previous bindings back when it goes.
+class BoundTarget {
+public:
+    explicit BoundTarget(GLuint fbo) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_read);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+    ~BoundTarget() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_read));
+    }
+    BoundTarget(const BoundTarget&) = delete;
+    BoundTarget& operator=(const BoundTarget&) = delete;
+
+private:
+    GLint m_draw = 0, m_read = 0;
+};
+
 }  // namespace
 
 // A colour texture (so the stretch can filter it) and a depth buffer, at the scaled size.
@@ -77,6 +110,40 @@ private:
     bool m_complete = false;
 };
 
+// A colour texture at the window's size that the interface is drawn into.
+class WindowRenderer::InterfaceTarget {
+public:
+    explicit InterfaceTarget(glm::ivec2 size) : m_size(size) {
+        glGenTextures(1, &m_colour);
+        glBindTexture(GL_TEXTURE_2D, m_colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &m_fbo);
+        BoundTarget bound(m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
+        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~InterfaceTarget() {
+        glDeleteFramebuffers(1, &m_fbo);
+        glDeleteTextures(1, &m_colour);
+    }
+    InterfaceTarget(const InterfaceTarget&) = delete;
+    InterfaceTarget& operator=(const InterfaceTarget&) = delete;
+    glm::ivec2 size() const { return m_size; }
+    bool complete() const { return m_complete; }
+    GLuint framebuffer() const { return m_fbo; }
+    GLuint colour() const { return m_colour; }
+
+private:
+    glm::ivec2 m_size;
+    GLuint m_fbo = 0, m_colour = 0;
+    bool m_complete = false;
+};
+
 WindowRenderer::WindowRenderer(World& world, std::optional<std::filesystem::path> font)
     : m_world(world),
       m_scene(std::make_unique<SceneRenderer>()),
@@ -114,6 +181,11 @@ WindowRenderer::~WindowRenderer() {
 std::optional<glm::ivec2> WindowRenderer::sceneTargetSize() const {
     if (!m_sceneTarget) return std::nullopt;
     return m_sceneTarget->size();
+}
+
+std::optional<glm::ivec2> WindowRenderer::interfaceTargetSize() const {
+    if (!m_interfaceTarget) return std::nullopt;
+    return m_interfaceTarget->size();
 }
 
 void WindowRenderer::setSize(glm::ivec2 pixels) {
@@ -189,6 +261,69 @@ void WindowRenderer::upscale(glm::ivec2 size, float dim) {
     glBindVertexArray(0);
 }
 
+bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
+    if (!m_interfaceTarget || m_interfaceTarget->size() != size) {
+        m_interfaceTarget.reset();
+        m_interfaceValid = false;
+        auto made = std::make_unique<InterfaceTarget>(size);
+        if (!made->complete()) {
+            Log::warning("the interface cannot be kept in a picture of its own (its framebuffer is incomplete); it "
+                         "is drawn every frame");
+            m_keepInterface = false;
+            return false;
+        }
+        m_interfaceTarget = std::move(made);
+    }
+    if (!m_compose) m_compose = std::make_unique<GlProgram>("compose", kUpscaleVertex, kComposeFragment);
+    // Drawn again where anything in it differs from the last frame drawn, a texture made
+    // since counting as different (a label or sprite may now have another's name).
+    std::optional<ClipRect> area = ClipRect{{0.0f, 0.0f}, glm::vec2(size)};
+    if (m_interfaceValid) {
+        const std::uint64_t drawnAt = m_interfaceTextures;
+        area = m_batch->changedArea([drawnAt](GLuint texture) { return textureMadeAt(texture) > drawnAt; });
+    }
+    m_interfaceRedrawn = area.has_value();
+    m_interfaceRedrawnArea = area;
+    if (!area) {
+        m_batch->discard();
+    } else {
+        BoundTarget bound(m_interfaceTarget->framebuffer());
+        glViewport(0, 0, size.x, size.y);
+        // Only the changed rectangle is cleared and drawn again, everything in it in order.
+        glEnable(GL_SCISSOR_TEST);
+        const glm::ivec2 lo(glm::floor(area->min)), hi(glm::ceil(area->max));
+        glScissor(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        // The batch's blending (alpha added as one minus what lies under) leaves the picture
+        // premultiplied over a transparent start.
+        m_batch->end(area);
+        m_interfaceTextures = texturesMade();
+        m_interfaceValid = true;
+    }
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    m_compose->use();
+    m_compose->set("uScene", 0);
+    m_compose->set("uInterface", 1);
+    m_compose->set("uDim", dim);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_interfaceTarget->colour());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_sceneTarget->colour());
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
 void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     m_sceneStats.reset();
     const glm::ivec2 scene = sceneSize(size);
@@ -226,8 +361,15 @@ void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     }
     // The scaled scene is stretched over the window under the interface; a popup's dimming
     // backdrop is folded into that pass instead of filling the window once more.
-    if (scaled) upscale(size, m_batch->foldBackdrops());
-    m_batch->end();
+    m_interfaceRedrawn = true;
+    m_interfaceRedrawnArea = ClipRect{{0.0f, 0.0f}, glm::vec2(size)};
+    const float dim = scaled ? m_batch->foldBackdrops() : 1.0f;
+    if (!(scaled && m_keepInterface && composeKept(size, dim))) {
+        m_interfaceTarget.reset();
+        m_interfaceValid = false;
+        if (scaled) upscale(size, dim);
+        m_batch->end();
+    }
     m_interfaceCalls = m_batch->drawCalls();
     m_text->endFrame();
     m_scene->textures().collect();

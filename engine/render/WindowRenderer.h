@@ -6,6 +6,7 @@
 // draws at the frame's render step; tests and benchmarks call drawFrame()
 // on a world of their own with an offscreen target bound.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,20 @@ public:
     // full size (none at scale 1, where the scene goes straight into the window).
     std::optional<glm::ivec2> sceneTargetSize() const;
 
+    // Below full scale the interface is drawn into a window-sized picture of its own
+    // (premultiplied alpha) that is laid over the scene in the same pass that stretches
+    // the scene, and drawn again only when a frame's interface differs from the last one
+    // drawn: a still interface costs one texture read a pixel instead of a redraw. Off,
+    // or at scale 1, the interface is drawn straight over the scene every frame.
+    void setInterfaceKept(bool kept) { m_keepInterface = kept; }
+    bool interfaceKept() const { return m_keepInterface; }
+    // The size of the kept interface picture; none while the interface is drawn straight.
+    std::optional<glm::ivec2> interfaceTargetSize() const;
+    // Whether the last frame drew the interface (false: it reused the kept picture all
+    // through), and where, when it was kept (the whole window when drawn straight).
+    bool interfaceRedrawn() const { return m_interfaceRedrawn; }
+    std::optional<ClipRect> interfaceRedrawnArea() const { return m_interfaceRedrawnArea; }
+
     // Picks the render scale and the shadow map for this context's renderer
     // (GL_RENDERER) and the threads a software rasteriser shades with, applies
     // them, and returns the choice. playerScale: the player's scale, if given.
@@ -82,10 +97,14 @@ public:
 
 private:
     class SceneTarget;
+    class InterfaceTarget;
     // Draws the scene into the scaled target; false when it must go straight into the window.
     bool drawSceneScaled(World& world, glm::ivec2 scene);
     // The scaled scene stretched over the bound target (linear filter), times dim.
     void upscale(glm::ivec2 size, float dim);
+    // Brings the kept interface picture up to date with the batch (drawing it only when it
+    // changed) and lays it over the stretched scene in one pass; false when it cannot be kept.
+    bool composeKept(glm::ivec2 size, float dim);
 
     World& m_world;
     glm::ivec2 m_size{1280, 720};
@@ -93,6 +112,13 @@ private:
     float m_renderScale = 1.0f;
     std::unique_ptr<SceneTarget> m_sceneTarget;
     std::unique_ptr<GlProgram> m_upscale;
+    std::unique_ptr<GlProgram> m_compose;
+    std::unique_ptr<InterfaceTarget> m_interfaceTarget;
+    bool m_keepInterface = true;
+    bool m_interfaceValid = false;     // the kept picture holds what the batch last drew
+    bool m_interfaceRedrawn = true;
+    std::optional<ClipRect> m_interfaceRedrawnArea;
+    std::uint64_t m_interfaceTextures = 0;  // texturesMade() when it was drawn
     GLuint m_emptyVao = 0;
     std::string m_glRenderer;
     int m_shadingThreads = 1;

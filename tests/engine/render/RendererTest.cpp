@@ -32,7 +32,9 @@
 #include "engine/scene3d/PrimitiveMesh.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestWorld.h"
 
@@ -536,6 +538,143 @@ TEST(Renderer, APopupsBackdropOverAScaledSceneLooksAsAtFullScale) {
     }
     // The sky, dimmed alike.
     EXPECT_TRUE(near(half.at(160, 170), full.at(160, 170), 3)) << show(half.at(160, 170)) << " " << show(full.at(160, 170));
+}
+
+// Below full scale the interface is kept in a picture of its own, laid over the stretched
+// scene and drawn again only where a frame changes it: it must look as when drawn straight.
+struct KeptInterface {
+    Scene s;
+    std::unique_ptr<engine::render::WindowRenderer> straight;  // the same world, drawn every frame
+    Object* label = nullptr;
+    Object* badge = nullptr;
+    Object* bar = nullptr;
+
+    KeptInterface() {
+        s.camera({0, 0, -5});
+        s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+               material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+        Object& canvas = s.w.canvas("Canvas");
+        Object& panel = s.w.imageElement(canvas, "Panel", {-500, 200}, {700, 400});
+        panel.getComponent<engine::Image>()->Colour = {0.1f, 0.2f, 0.6f, 0.55f};
+        label = &s.w.element(panel, "Label", {0, 0}, {650, 300});
+        auto& text = label->addComponent<engine::Text>();
+        text.setText("Find the keys");
+        text.FontSize = 90;
+        text.Colour = {1, 1, 0.6f, 0.9f};
+        badge = &s.w.imageElement(canvas, "Badge", {600, -300}, {200, 200});
+        badge->getComponent<engine::Image>()->Colour = {0, 1, 0.3f, 0.7f};
+        bar = &s.w.imageElement(canvas, "Bar", {500, 380}, {600, 80});
+        auto* fill = bar->getComponent<engine::Image>();
+        fill->Colour = {1, 0.5f, 0, 1};
+        fill->Fill = engine::FillMethod::Horizontal;
+        fill->FillAmount = 0.5f;
+        s.w.step();
+        straight = std::make_unique<engine::render::WindowRenderer>(s.w.world);
+        straight->setSize(kSize);
+        straight->setInterfaceKept(false);
+        for (auto* r : {s.renderer.get(), straight.get()}) r->setRenderScale(0.5f);
+    }
+    Pixels drawStraight() {
+        s.target->bind();
+        straight->drawFrame(s.w.world, kSize);
+        return engine::render::readPixels(kSize);
+    }
+};
+
+int worstDifference(const Pixels& a, const Pixels& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return a.rgba.size() == b.rgba.size() ? worst : 255;
+}
+
+TEST(Renderer, AKeptInterfaceLooksAsWhenDrawnStraightAndAStillOneIsNotDrawnAgain) {
+    VELMORRA_NEEDS_GL(gl);
+    KeptInterface k;
+    const Pixels straight = k.drawStraight();
+    EXPECT_FALSE(k.straight->interfaceTargetSize());
+    const Pixels kept = k.s.draw();
+    EXPECT_EQ(k.s.renderer->interfaceTargetSize(), kSize);
+    EXPECT_TRUE(k.s.renderer->interfaceRedrawn()) << "the first frame draws it";
+    EXPECT_LE(worstDifference(kept, straight), 2);
+    EXPECT_GT(engine::render::distinctColours(kept), 6u) << "the fixture shows scene, panel, text, badge and bar";
+
+    k.s.w.step();
+    const Pixels still = k.s.draw();
+    EXPECT_FALSE(k.s.renderer->interfaceRedrawn()) << "nothing changed, the kept picture is laid over as it is";
+    EXPECT_EQ(k.s.renderer->interfaceDrawCalls(), 0);
+    EXPECT_EQ(still.rgba, kept.rgba);
+
+    // A popup's dimming backdrop still dims the scene under it.
+    Object& back = k.s.w.imageElement(*k.s.w.world.find("Canvas"), "Backdrop", {0, 0}, {1920, 1080});
+    back.getComponent<engine::Image>()->Colour = {0, 0, 0, 0.6f};
+    k.s.w.step();
+    const Pixels dimmed = k.s.draw();
+    EXPECT_LE(worstDifference(dimmed, k.drawStraight()), 2);
+    EXPECT_LT(brightness(dimmed.at(160, 90)), brightness(kept.at(160, 90)) / 2) << show(dimmed.at(160, 90));
+}
+
+TEST(Renderer, AChangeInAKeptInterfaceShowsInTheNextFrameAndOnlyItsPlaceIsDrawnAgain) {
+    VELMORRA_NEEDS_GL(gl);
+    KeptInterface k;
+    struct Change {
+        const char* what;
+        std::function<void(KeptInterface&)> apply;
+        bool small;  // drawn again over less than a quarter of the window
+    };
+    const Change changes[] = {
+        {"a label's text", [](KeptInterface& k) { k.label->getComponent<engine::Text>()->setText("Find the dog"); }, true},
+        {"a label's colour", [](KeptInterface& k) { k.label->getComponent<engine::Text>()->Colour = {1, 0, 1, 1}; }, true},
+        {"an image switched off", [](KeptInterface& k) { k.badge->getComponent<engine::Image>()->setEnabled(false); }, true},
+        {"an image switched on again", [](KeptInterface& k) { k.badge->getComponent<engine::Image>()->setEnabled(true); }, true},
+        {"an element hidden", [](KeptInterface& k) { k.bar->setActive(false); }, true},
+        {"an element shown again", [](KeptInterface& k) { k.bar->setActive(true); }, true},
+        {"a fill grown", [](KeptInterface& k) { k.bar->getComponent<engine::Image>()->FillAmount = 0.9f; }, true},
+        {"an element moved across the screen",
+         [](KeptInterface& k) { k.badge->getComponent<engine::RectTransform>()->setAnchoredPosition({-600, -300}); }, false},
+    };
+    k.s.draw();
+    Pixels before = k.s.draw();
+    ASSERT_FALSE(k.s.renderer->interfaceRedrawn());
+    for (const Change& c : changes) {
+        c.apply(k);
+        k.s.w.step();
+        const Pixels kept = k.s.draw();
+        EXPECT_TRUE(k.s.renderer->interfaceRedrawn()) << c.what;
+        EXPECT_NE(kept.rgba, before.rgba) << c.what << ": the change is on the screen";
+        EXPECT_LE(worstDifference(kept, k.drawStraight()), 2) << c.what;
+        const auto area = k.s.renderer->interfaceRedrawnArea();
+        ASSERT_TRUE(area) << c.what;
+        const glm::vec2 drawn = area->max - area->min;
+        const float share = drawn.x * drawn.y / float(kSize.x * kSize.y);
+        if (c.small) {
+            EXPECT_LT(share, 0.25f) << c.what;
+        }
+        before = kept;
+    }
+}
+
+TEST(Renderer, AtFullScaleOrWhenSwitchedOffTheInterfaceIsDrawnStraightEveryFrame) {
+    VELMORRA_NEEDS_GL(gl);
+    KeptInterface k;
+    k.s.draw();
+    ASSERT_TRUE(k.s.renderer->interfaceTargetSize());
+    k.s.renderer->setRenderScale(1.0f);
+    for (int frame = 0; frame < 2; ++frame) {
+        k.s.draw();
+        EXPECT_FALSE(k.s.renderer->interfaceTargetSize()) << frame << ": nothing is kept at scale 1";
+        EXPECT_TRUE(k.s.renderer->interfaceRedrawn()) << frame;
+        EXPECT_GT(k.s.renderer->interfaceDrawCalls(), 0) << frame;
+    }
+    k.s.renderer->setRenderScale(0.5f);
+    k.s.renderer->setInterfaceKept(false);
+    k.s.draw();
+    const Pixels straight = k.s.draw();
+    EXPECT_FALSE(k.s.renderer->interfaceTargetSize());
+    EXPECT_TRUE(k.s.renderer->interfaceRedrawn());
+    k.s.renderer->setInterfaceKept(true);
+    EXPECT_LE(worstDifference(k.s.draw(), straight), 2);
+    EXPECT_TRUE(k.s.renderer->interfaceTargetSize());
 }
 
 // --- The interface --------------------------------------------------------------
