@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/ext/quaternion_float.hpp>
 
 #include "engine/core/Colour.h"
 #include "engine/core/Component.h"

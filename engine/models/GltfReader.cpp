@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <tiny_gltf.h>
 
 #include "engine/models/Model.h"

@@ -14,7 +14,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/ext/quaternion_float.hpp>
 
 #include "engine/core/Handle.h"
 #include "engine/physics/Collider.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/ext/quaternion_float.hpp>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Asset.h"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/models/Model.h"
 #include "engine/models/ModelPose.h"

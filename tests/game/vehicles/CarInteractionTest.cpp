@@ -3,6 +3,7 @@
 // happens when a request cannot be honoured.
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/kits/MinimapController.h"
