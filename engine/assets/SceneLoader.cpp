@@ -113,6 +113,23 @@ public:
 
     bool overLimit() const { return m_overLimit; }
 
+    // Whether a value holds a reference to an object ("@id" or "@id:Type")
+    // anywhere inside it, which can only be read once every object exists.
+    static bool mentionsReference(const json& value) {
+        switch (value.type()) {
+            case json::value_t::string: {
+                const auto& text = value.get_ref<const std::string&>();
+                return !text.empty() && text[0] == '@';
+            }
+            case json::value_t::array:
+            case json::value_t::object:
+                for (const auto& item : value)
+                    if (mentionsReference(item)) return true;
+                return false;
+            default: return false;
+        }
+    }
+
     // Pass 2: fields, then overrides. Returns false when anything failed.
     void resolve() {
         for (auto& p : m_pendingFields) {
@@ -378,11 +395,23 @@ private:
                 addError(file, pointer + "/components", "expected a list of components, found " + describeJson(list));
             } else {
                 const std::size_t pendingBefore = m_pendingFields.size();
-                for (std::size_t i = 0; i < list.size(); ++i)
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const std::size_t pending = m_pendingFields.size();
                     buildComponent(list[i], object, file, pointer + "/components/" + std::to_string(i), scope);
-                // The kept list goes with the last of its components' fields.
-                if (m_consume && m_pendingFields.size() > pendingBefore)
-                    m_pendingFields.back().releaseList = const_cast<json*>(kept);
+                    if (m_readEarly && m_consume && m_pendingFields.size() > pending && !mentionsReference(list[i])) {
+                        // Nothing in it names another object, so its fields need not wait for them.
+                        readComponentFields(m_pendingFields.back());
+                        m_pendingFields.pop_back();
+                        const_cast<json&>(list[i]) = nullptr;  // read early only in a consumed scene
+                    }
+                }
+                // The kept list goes with the last of its components' fields, or now when none waits.
+                if (m_consume) {
+                    if (m_pendingFields.size() > pendingBefore)
+                        m_pendingFields.back().releaseList = const_cast<json*>(kept);
+                    else
+                        *const_cast<json*>(kept) = nullptr;
+                }
             }
         }
         if (auto children = node.find("children"); children != node.end()) {
@@ -572,6 +601,10 @@ private:
     // are kept here until their fields are read.
     bool m_consume = false;
     std::deque<json> m_keptComponents;
+    // Set only where any error makes the load start again the plain way (loadScene's
+    // first reading): components that name no other object have their fields read
+    // as they are built, in an order whose messages would differ.
+    bool m_readEarly = false;
     int m_depth = 0;                // ancestors of the object being built, across includes and templates
     std::size_t m_objects = 0;      // objects built so far
     std::size_t m_expansions = 0;   // includes and template instances expanded so far
@@ -669,6 +702,7 @@ void SceneLoader::loadScene(const std::string& name, SceneBuild& build) {
         std::vector<LoadError> errors;
         Build b(*this, errors);
         b.m_consume = true;
+        b.m_readEarly = true;
         Build::Scope& scope = b.newScope();
         std::vector<Object*> roots;
         struct Sink final : JsonElementSink {

@@ -135,30 +135,37 @@ std::string outcome(const engine::SceneBuild& build) {
 
 TEST(SceneStreaming, BuildsAndReportsWhatParsingTheWholeSceneFirstDoes) {
     const std::string a = R"({"id": "a", "name": "A", "components": [{"type": "Counter", "Value": 3}]})";
-    const std::string b =
-        R"({"name": "B", "children": [{"name": "B1", "components": [{"type": "Recorder", "label": "b1", "Target": "@c"}]}]})";
+    // A reference inside a component (read once every object exists) next to one without.
+    const std::string b = R"({"name": "B", "children": [{"name": "B1", "components": [)"
+                          R"({"type": "Counter", "Value": 4}, {"type": "Recorder", "label": "b1", "Target": "@c"}]}]})";
     const std::string c = R"({"id": "c", "name": "C"})";
-    const std::string instance = R"({"id": "p", "template": "pair", "overrides": {"right": {"components": {"Counter": {"Value": 9}}}}})";
-    const std::string objects = a + ", " + b + ", " + instance + ", " + c;
-    const std::vector<std::string> texts = {
-        R"({"kind": "scene", "comment": "x", "objects": [)" + objects + "]}",
-        R"({"objects": [)" + objects + R"(], "kind": "scene"})",                         // kind after the objects
-        R"({"kind": "scene", "objects": [)" + a + R"(], "objects": [)" + c + "]}",       // the later list counts
-        R"({"kind": "scene", "objects": [)" + objects + R"(], "colour": 1})",           // unknown key after them
-        R"({"kind": "fragment", "objects": [)" + objects + "]}",
-        R"({"kind": "scene", "objects": [)" + a + ", " + a + "]}",                       // duplicate id
-        R"({"kind": "scene", "objects": [)" + b + "]}",                                  // reference to nothing
-        R"({"kind": "scene", "objects": [)" + a + R"(, {"name": "D", "components": [{"type": "Nope"}]}]})",
-        R"({"kind": "scene", "objects": [)" + objects + R"(, {"name": "E", "tag": ]})",   // bad JSON at the end
-        R"({"kind": "scene", "objects": [)" + a + ", " + std::string(200, '[') + "]}",  // too deep at the end
-        R"({"kind": "scene", "objects": [{"include": "parts/two"}, )" + c + "]}",
+    // The same template twice: its cached file is read again, whole.
+    const std::string instance = R"({"id": "p", "template": "pair", "overrides": )"
+                                 R"({"right": {"components": {"Counter": {"Value": 9}}}}})";
+    const std::string objects = a + ", " + b + ", " + instance + R"(, {"template": "pair"}, )" + c;
+    struct Case {
+        std::string text;
+        bool clean;  // builds without an error
+    };
+    const std::vector<Case> cases = {
+        {R"({"kind": "scene", "comment": "x", "objects": [)" + objects + "]}", true},
+        {R"({"objects": [)" + objects + R"(], "kind": "scene"})", true},                      // kind after the objects
+        {R"({"kind": "scene", "objects": [)" + a + R"(], "objects": [)" + c + "]}", true},    // the later list counts
+        {R"({"kind": "scene", "objects": [{"include": "parts/two"}, )" + c + "]}", true},
+        {R"({"kind": "scene", "objects": [)" + objects + R"(], "colour": 1})", false},        // unknown key after them
+        {R"({"kind": "fragment", "objects": [)" + objects + "]}", false},
+        {R"({"kind": "scene", "objects": [)" + a + ", " + a + "]}", false},                   // duplicate id
+        {R"({"kind": "scene", "objects": [)" + b + "]}", false},                              // reference to nothing
+        {R"({"kind": "scene", "objects": [)" + a + R"(, {"name": "D", "components": [{"type": "Nope"}]}]})", false},
+        {R"({"kind": "scene", "objects": [)" + objects + R"(, {"name": "E", "tag": ]})", false},  // bad JSON at the end
+        {R"({"kind": "scene", "objects": [)" + a + ", " + std::string(200, '[') + "]}", false},  // too deep at the end
     };
     TempAssets assets;
     assets.write("templates/pair.json", R"({"kind": "template", "root": {"name": "Pair", "children": [)"
                                         R"({"id": "left", "name": "L"}, {"id": "right", "name": "R", "components": [)"
                                         R"({"type": "Counter", "Value": 1}]}]}})");
     assets.write("scenes/parts/two.json", R"({"kind": "fragment", "objects": [{"name": "F1"}, {"name": "F2"}]})");
-    for (const std::string& text : texts) {
+    for (const auto& [text, clean] : cases) {
         assets.write("scenes/Case.json", text);
         World world;
         world.assets().addRootFront(assets.root);
@@ -175,6 +182,7 @@ TEST(SceneStreaming, BuildsAndReportsWhatParsingTheWholeSceneFirstDoes) {
         if (parsed) loader.buildScene(*parsed, whole);
         EXPECT_EQ(got, outcome(whole)) << text.substr(0, 80);
         EXPECT_FALSE(got.empty());
+        EXPECT_EQ(got.find("error "), clean ? std::string::npos : 0u) << got;
         for (engine::Object* root : whole.roots) world.discardDetached(*root);
     }
 }
