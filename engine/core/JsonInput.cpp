@@ -292,18 +292,16 @@ std::string cut(std::string text, std::size_t maxChars) {
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-}  // namespace
-
-std::optional<json> parseJson(std::string_view text, std::string& error, int maxDepth) {
-    json document;
-    LimitedSax sax(document, maxDepth);
+// Runs the parser over the text through a limiting SAX handler; on failure, says where and why in error.
+template <class Sax>
+bool parseThrough(Sax& sax, std::string_view text, int maxDepth, std::string& error) {
     try {
         const bool ok = json::sax_parse(text.begin(), text.end(), &sax);
-        if (ok && !sax.error() && !sax.tooDeep()) return document;
+        if (ok && !sax.error() && !sax.tooDeep()) return true;
     } catch (const std::exception& e) {
         // The parser reports through the SAX interface; this is for anything it throws past it.
         error = "cannot be read as JSON: " + describe(e);
-        return std::nullopt;
+        return false;
     }
     if (sax.tooDeep()) {
         error = lineAndColumn(text, offsetOfDepth(text, maxDepth)) + ": nested deeper than " +
@@ -313,31 +311,26 @@ std::optional<json> parseJson(std::string_view text, std::string& error, int max
     } else {
         error = lineAndColumn(text, text.size()) + ": incomplete JSON";
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+std::optional<json> parseJson(std::string_view text, std::string& error, int maxDepth) {
+    json document;
+    LimitedSax sax(document, maxDepth);
+    if (!parseThrough(sax, text, maxDepth, error)) return std::nullopt;
+    return document;
 }
 
 std::optional<json> parseJsonStreaming(std::string_view text, std::string& error, std::string_view listKey,
                                        JsonElementSink& sink, int& listsSeen, int maxDepth) {
     json document;
     StreamingSax sax(document, maxDepth, listKey, sink);
-    listsSeen = 0;
-    try {
-        const bool ok = json::sax_parse(text.begin(), text.end(), &sax);
-        listsSeen = sax.listsSeen();
-        if (ok && !sax.error() && !sax.tooDeep()) return document;
-    } catch (const std::exception& e) {
-        error = "cannot be read as JSON: " + describe(e);
-        return std::nullopt;
-    }
-    if (sax.tooDeep()) {
-        error = lineAndColumn(text, offsetOfDepth(text, maxDepth)) + ": nested deeper than " +
-                std::to_string(maxDepth) + " levels of arrays and objects";
-    } else if (sax.error()) {
-        error = lineAndColumn(text, sax.errorOffset()) + ": " + *sax.error();
-    } else {
-        error = lineAndColumn(text, text.size()) + ": incomplete JSON";
-    }
-    return std::nullopt;
+    const bool ok = parseThrough(sax, text, maxDepth, error);
+    listsSeen = sax.listsSeen();
+    if (!ok) return std::nullopt;
+    return document;
 }
 
 FileRead readTextFile(const std::filesystem::path& path, std::string& contents, std::string& error,
