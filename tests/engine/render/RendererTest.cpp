@@ -314,6 +314,8 @@ TEST(Renderer, FlushesMidFrameOnlyOnASoftwareRasteriser) {
 TEST(Renderer, OnASoftwareRasteriserTheHeapKeepsWhatIsFreedAtItsTop) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the kept heap is a glibc setting";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes the place of glibc's heap";
 #else
     VELMORRA_NEEDS_GL(gl);
     Scene s;
