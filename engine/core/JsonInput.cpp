@@ -72,11 +72,45 @@ std::string describe(const std::exception& e) {
     return std::string(what.substr(0, cut)) + "...";
 }
 
-// Builds the document like the library's own parser, refusing nesting deeper
-// than the limit and keeping the first error instead of throwing it.
-class LimitedSax {
+// What both handlers share: the nesting limit, and the first parse error kept
+// instead of thrown, so the caller can say where the text went wrong.
+class SaxLimits {
 public:
-    LimitedSax(json& root, int maxDepth) : m_dom(root, false), m_maxDepth(maxDepth) {}
+    explicit SaxLimits(int maxDepth) : m_maxDepth(maxDepth) {}
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        m_errorOffset = position;
+        m_error = describe(e);
+        return false;
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+    const std::optional<std::string>& error() const { return m_error; }
+    std::size_t errorOffset() const { return m_errorOffset; }
+
+protected:
+    // An array or object opens: false (which stops the parser) past the limit.
+    bool deeper() {
+        if (++m_depth <= m_maxDepth) return true;
+        m_tooDeep = true;
+        return false;
+    }
+    void shallower() { --m_depth; }
+    // Arrays and objects open around the current event; 1 inside the top-level one.
+    int depth() const { return m_depth; }
+
+private:
+    int m_maxDepth;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    std::optional<std::string> m_error;
+    std::size_t m_errorOffset = 0;
+};
+
+// Builds the document like the library's own parser, within the limits.
+class LimitedSax : public SaxLimits {
+public:
+    LimitedSax(json& root, int maxDepth) : SaxLimits(maxDepth), m_dom(root, false) {}
 
     bool null() { return m_dom.null(); }
     bool boolean(bool value) { return m_dom.boolean(value); }
@@ -88,49 +122,29 @@ public:
     bool key(json::string_t& value) { return m_dom.key(value); }
     bool start_object(std::size_t elements) { return deeper() && m_dom.start_object(elements); }
     bool end_object() {
-        --m_depth;
+        shallower();
         return m_dom.end_object();
     }
     bool start_array(std::size_t elements) { return deeper() && m_dom.start_array(elements); }
     bool end_array() {
-        --m_depth;
+        shallower();
         return m_dom.end_array();
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-        m_errorOffset = position;
-        m_error = describe(e);
-        return false;
-    }
-
-    bool tooDeep() const { return m_tooDeep; }
-    const std::optional<std::string>& error() const { return m_error; }
-    std::size_t errorOffset() const { return m_errorOffset; }
 
 private:
-    bool deeper() {
-        if (++m_depth <= m_maxDepth) return true;
-        m_tooDeep = true;
-        return false;
-    }
-
     nlohmann::detail::json_sax_dom_parser<json> m_dom;
-    int m_maxDepth;
-    int m_depth = 0;
-    bool m_tooDeep = false;
-    std::optional<std::string> m_error;
-    std::size_t m_errorOffset = 0;
 };
 
 // LimitedSax with one list of the top-level object handed to a sink element
 // by element: those events go to a builder of the current element instead of
 // the document's.
-class StreamingSax {
+class StreamingSax : public SaxLimits {
 public:
     StreamingSax(json& root, int maxDepth, std::string_view listKey, JsonElementSink& sink)
-        : m_dom(root, false),
+        : SaxLimits(maxDepth),
+          m_dom(root, false),
           m_elementDom(m_current, false),
           m_root(root),
-          m_maxDepth(maxDepth),
           m_listKey(listKey),
           m_sink(sink) {}
 
@@ -145,7 +159,7 @@ public:
     bool binary(json::binary_t& v) { return value([&](Dom& dom) { return dom.binary(v); }); }
     bool key(json::string_t& k) {
         if (m_inElement) return m_elementDom.key(k);
-        if (m_depth == 1) m_topKey = k;
+        if (depth() == 1) m_topKey = k;
         return m_dom.key(k);
     }
     bool start_object(std::size_t elements) {
@@ -154,7 +168,7 @@ public:
         return m_inElement ? m_elementDom.start_object(elements) : m_dom.start_object(elements);
     }
     bool end_object() {
-        --m_depth;
+        shallower();
         if (!m_inElement) return m_dom.end_object();
         return m_elementDom.end_object() && endElement();
     }
@@ -162,7 +176,7 @@ public:
         if (!deeper()) return false;
         beginElement();
         if (m_inElement) return m_elementDom.start_array(elements);
-        if (m_depth == 2 && m_topKey == m_listKey) {
+        if (depth() == 2 && m_topKey == m_listKey) {
             ++m_listsSeen;
             m_index = 0;
             m_listDepth = m_sink.takeList(m_root) ? 2 : 0;
@@ -170,40 +184,27 @@ public:
         return m_dom.start_array(elements);
     }
     bool end_array() {
-        --m_depth;
+        shallower();
         if (m_inElement) return m_elementDom.end_array() && endElement();
-        if (m_listDepth && m_depth == 1) m_listDepth = 0;  // the list ends
+        if (m_listDepth && depth() == 1) m_listDepth = 0;  // the list ends
         return m_dom.end_array();
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-        m_errorOffset = position;
-        m_error = describe(e);
-        return false;
-    }
 
-    bool tooDeep() const { return m_tooDeep; }
-    const std::optional<std::string>& error() const { return m_error; }
-    std::size_t errorOffset() const { return m_errorOffset; }
     int listsSeen() const { return m_listsSeen; }
 
 private:
     using Dom = nlohmann::detail::json_sax_dom_parser<json>;
 
-    bool deeper() {
-        if (++m_depth <= m_maxDepth) return true;
-        m_tooDeep = true;
-        return false;
-    }
     // A value directly in the taken list starts an element (for an array or
-    // object m_depth already counts it).
-    bool atListLevel(int depth) const { return m_listDepth && !m_inElement && depth == m_listDepth; }
+    // object depth() already counts it).
+    bool atListLevel(int level) const { return m_listDepth && !m_inElement && level == m_listDepth; }
     // One builder serves every element: each leaves it with nothing open,
     // having built into m_current, which is emptied in between.
     void beginElement() {
-        if (atListLevel(m_depth - 1)) m_inElement = true;
+        if (atListLevel(depth() - 1)) m_inElement = true;
     }
     bool endElement() {
-        if (m_depth != m_listDepth) return true;
+        if (depth() != m_listDepth) return true;
         m_inElement = false;
         handOver();
         return true;
@@ -214,7 +215,7 @@ private:
     }
     template <class Event>
     bool value(Event event) {
-        if (atListLevel(m_depth)) {
+        if (atListLevel(depth())) {
             event(m_elementDom);
             handOver();
             return true;
@@ -226,18 +227,13 @@ private:
     json m_current;  // the element being read
     Dom m_elementDom;
     json& m_root;
-    int m_maxDepth;
     std::string_view m_listKey;
     JsonElementSink& m_sink;
-    int m_depth = 0;
     std::string m_topKey;
     int m_listDepth = 0;  // 2 while inside the taken list, else 0
     int m_listsSeen = 0;
     bool m_inElement = false;
     std::size_t m_index = 0;
-    bool m_tooDeep = false;
-    std::optional<std::string> m_error;
-    std::size_t m_errorOffset = 0;
 };
 
 void appendText(std::string_view text, std::string& out, std::size_t limit) {

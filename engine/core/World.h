@@ -216,6 +216,11 @@ private:
         bool stopRequested = false;
     };
     enum class ItemKind : std::uint8_t { MethodByName, Member, RoutineStep, DestroyObject };
+    // A method called by its name: which one, and the type it was found on.
+    struct NamedMethod {
+        const MethodInfo* method;
+        const TypeInfo* declaredBy;
+    };
     // Kept small: the schedule is a binary heap that moves these around.
     struct ScheduledItem {
         double due;
@@ -225,11 +230,9 @@ private:
         std::uint32_t generation;
         ItemKind kind;
         bool cancelled;
+        // The type is declared outside the union: one declared inside an anonymous union is a compiler extension.
         union {
-            struct {
-                const MethodInfo* method;
-                const TypeInfo* declaredBy;
-            } byName;
+            NamedMethod byName;
             void (Component::*member)();
         };
     };
