@@ -211,6 +211,35 @@ class Frame:
     def slab(self, a, c, sa, sc, y, mat, t=0.02):
         self.box(a, c, y, sa, sc, t, mat)
 
+    def side(self, outline, c0, c1, mat):
+        """A prism seen from the front: `outline` is a closed run of (a, y) points, drawn from
+        c0 to c1 (a dress's flare, a hanger's shoulders, a hose's bend)."""
+        m = self.m
+        mi = m._mat(mat)
+        lo = [m.bm.verts.new(m._b(*self._xz(a, c0, y))) for a, y in outline]
+        hi = [m.bm.verts.new(m._b(*self._xz(a, c1, y))) for a, y in outline]
+        n = len(outline)
+        faces = [m.bm.faces.new(lo[::-1]), m.bm.faces.new(hi)]
+        for i in range(n):
+            j = (i + 1) % n
+            faces.append(m.bm.faces.new((lo[i], lo[j], hi[j], hi[i])))
+        for f in faces:
+            f.material_index = mi
+
+    def _xz(self, a, c, y):
+        x, z = self.world(a, c)
+        return x, self.y + y, z
+
+    def bar(self, p0, p1, c, w, t, mat):
+        """A straight piece of width w (across its run) and thickness t (along c) from the front
+        view's point p0 to p1 ((a, y) each): a hose's or a tape's length, leaning as it runs."""
+        (a0, y0), (a1, y1) = p0, p1
+        dx, dy = a1 - a0, y1 - y0
+        n = math.hypot(dx, dy) or 1.0
+        ox, oy = -dy / n * w / 2, dx / n * w / 2
+        self.side([(a0 + ox, y0 + oy), (a1 + ox, y1 + oy), (a1 - ox, y1 - oy), (a0 - ox, y0 - oy)],
+                  c - t / 2, c + t / 2, mat)
+
 
 def legs(f, sa, sc, h, mat, inset=0.06, t=0.06):
     for da in (-1, 1):
@@ -228,6 +257,19 @@ def chair(f, a, c, mat="charcoal", facing=1):
 
 
 # --- Fixtures -------------------------------------------------------------------
+
+def nozzle(f, side, c):
+    """A fuel nozzle in its holster on the pump's side (at a = side), its hose hanging in a loop
+    from the handle's foot down to knee height and back into the pump."""
+    f.box(side + 0.03, c, 0.88, 0.06, 0.1, 0.14, "grey")                 # the holster
+    f.bar((side + 0.07, 1.08), (side + 0.09, 0.86), c, 0.045, 0.045, "black")   # the handle
+    f.bar((side + 0.07, 1.06), (side + 0.035, 0.94), c, 0.02, 0.02, "chrome")   # the spout, into the holster
+    f.box(side + 0.11, c, 0.9, 0.015, 0.03, 0.1, "black")               # the trigger's guard
+    hose = [(side + 0.09, 0.86), (side + 0.13, 0.6), (side + 0.15, 0.35), (side + 0.1, 0.25),
+            (side + 0.04, 0.32), (side + 0.0, 0.45)]
+    for p0, p1 in zip(hose, hose[1:]):
+        f.bar(p0, p1, c, 0.035, 0.035, "black")
+
 
 def fixture(mesh, fx):
     sa, sy, sc = fx["size"]
@@ -343,7 +385,7 @@ def fixture(mesh, fx):
         f.box(0, 0, sy - 0.2, sa + 0.04, sc + 0.04, 0.2, "red")
         for s in (-1, 1):
             f.box(0, s * (sc / 2 + 0.01), 1.05, sa * 0.7, 0.02, 0.35, "glass")
-            f.box(sa / 2 + 0.05, s * 0.12, 0.7, 0.1, 0.08, 0.3, "black")
+            nozzle(f, sa / 2, s * 0.12)
     elif k == "island":
         f.box(0, 0, 0, sa, sc, sy, "concrete")
     elif k == "canopy":
@@ -1041,6 +1083,148 @@ def prop_cap(colour):
     return build
 
 
+def prop_towel(width, height, colour, rail):
+    def build(f):
+        """A towel folded over a bar on the wall (the wall behind it, -Z): the front fall to its
+        origin, a shorter fall behind and two stripes near the hem."""
+        f.box(0, 0, 0, width, 0.02, height, colour)
+        f.box(0, -0.04, height * 0.35, width, 0.02, height * 0.65, colour)
+        f.box(0, -0.02, height, width, 0.06, 0.025, colour)
+        for y in (0.05, 0.09):
+            f.box(0, 0.012, y, width, 0.004, 0.02, "white")
+        if rail:
+            f.box(0, -0.02, height - 0.02, width + 0.1, 0.025, 0.025, "chrome")
+            for s in (-1, 1):
+                f.box(s * (width / 2 + 0.04), -0.05, height - 0.03, 0.025, 0.06, 0.045, "chrome")
+    return build
+
+
+def prop_soap(f):
+    """A pink bar of soap on its dish, 0.16 x 0.2."""
+    f.box(0, 0, 0, 0.16, 0.2, 0.012, "white")
+    f.box(0, 0, 0.012, 0.1, 0.14, 0.03, "pink")
+    f.box(0, 0, 0.042, 0.08, 0.12, 0.008, "pink")
+
+
+def prop_toothbrush_cup(f):
+    """A cup with two toothbrushes standing in it, 0.22 m high."""
+    f.cyl(0, 0, 0, 0.035, 0.09, "teal", 8)
+    for a, mat in ((-0.012, "coral"), (0.014, "sky")):
+        f.box(a, 0.005, 0.02, 0.012, 0.012, 0.17, mat)
+        f.box(a, 0.005, 0.19, 0.014, 0.016, 0.03, mat)
+        f.box(a, 0.016, 0.19, 0.012, 0.01, 0.028, "white")     # the bristles, facing out
+
+
+def prop_toothbrush(f):
+    """One toothbrush held at the mouth, 0.18 long along X, its head at +X with the bristles to
+    the front; its origin at its middle."""
+    f.box(-0.02, 0, -0.006, 0.14, 0.012, 0.012, "sky")
+    f.box(0.07, 0, -0.007, 0.04, 0.014, 0.014, "sky")
+    f.box(0.07, 0.012, -0.006, 0.035, 0.012, 0.012, "white")
+
+
+def prop_folded(bottom, top, stripe):
+    def build(f):
+        """Clothes folded in a pile 0.5 x 0.36: trousers under a shirt with its collar."""
+        f.box(0, 0, 0, 0.5, 0.36, 0.05, bottom)
+        f.box(0, -0.01, 0.05, 0.46, 0.32, 0.045, top)
+        f.box(0, 0.12, 0.095, 0.16, 0.05, 0.012, stripe)        # the collar
+        for a in (-0.12, 0.12):
+            f.box(a, -0.01, 0.095, 0.03, 0.32, 0.004, stripe)   # the stripes (or seams) down the shirt
+    return build
+
+
+def prop_dress_hanger(f):
+    """A red dress on its hanger, hooked on the wardrobe's front (behind it, -Z): 1.0 m from
+    the hem to the hook."""
+    t0, t1 = -0.02, 0.02
+    f.side([(-0.11, 0.5), (0.11, 0.5), (0.15, 0.88), (0.06, 0.9), (-0.06, 0.9), (-0.15, 0.88)], t0, t1, "red")
+    f.side([(-0.25, 0.0), (0.25, 0.0), (0.12, 0.46), (-0.12, 0.46)], t0 - 0.01, t1 + 0.01, "red")
+    f.box(0, 0, 0.45, 0.25, 0.065, 0.06, "white")                # the sash at the waist
+    f.side([(-0.19, 0.88), (0.19, 0.88), (0.0, 0.95)], -0.008, 0.008, "wood_dark")
+    f.box(0, 0, 0.95, 0.012, 0.012, 0.05, "chrome")
+    f.box(0, -0.012, 0.99, 0.012, 0.036, 0.012, "chrome")        # the hook, over the top
+
+
+def prop_bath_mat(f):
+    """A bath mat 0.5 x 0.8 with a white border."""
+    f.box(0, 0, 0, 0.5, 0.8, 0.012, "white")
+    f.box(0, 0, 0.012, 0.42, 0.72, 0.006, "teal")
+
+
+def prop_toilet_lid(up):
+    def build(f):
+        """The toilet's lid, 0.45 across and 0.5 long: lying shut (its length along +Z, the hinge
+        at -Z) or standing up against the cistern (its face to the front)."""
+        if up:
+            pts = [(0.225 * math.cos(2 * math.pi * i / 10), 0.25 + 0.25 * math.sin(2 * math.pi * i / 10))
+                   for i in range(10)]
+            f.side(pts, -0.015, 0.015, "white")
+            f.box(0, -0.02, 0, 0.3, 0.02, 0.03, "chrome")
+        else:
+            f.cyl(0, 0, 0, 0.225, 0.03, "white", 10, rz=0.25)
+            f.box(0, -0.25, 0, 0.3, 0.03, 0.02, "chrome")
+    return build
+
+
+def prop_newspaper(f):
+    """A folded newspaper 0.35 x 0.25 on the floor: a headline and columns."""
+    f.box(0, 0, 0, 0.35, 0.25, 0.012, "paper")
+    f.box(0, 0.08, 0.012, 0.3, 0.04, 0.003, "charcoal")
+    for a in (-0.1, 0.0, 0.1):
+        f.box(a, -0.03, 0.012, 0.08, 0.13, 0.002, "grey")
+
+
+def prop_race_post(f):
+    """A finish post 2 m high, white with red bands, on a square foot."""
+    f.box(0, 0, 0, 0.32, 0.32, 0.06, "charcoal")
+    rings = [(0.06, 0.07), (0.5, 0.07), (0.75, 0.07), (1.2, 0.07), (1.45, 0.07), (1.8, 0.07), (2.0, 0.07)]
+    f.m.lathe(f.world(0, 0), [(f.y + y, r) for y, r in rings], ["white", "red", "white", "red", "white", "red"], 8)
+
+
+def prop_start_tape(f):
+    """The start tape across the lanes, 4.4 m between two short posts, 0.9 m up, striped red and white."""
+    for s in (-1, 1):
+        f.box(s * 2.25, 0, 0, 0.2, 0.2, 0.04, "charcoal")
+        f.cyl(s * 2.25, 0, 0.04, 0.04, 0.92, "white", 6)
+    n = 8
+    for k in range(n):
+        f.box(-2.2 + 4.4 * (k + 0.5) / n, 0, 0.875, 4.4 / n, 0.02, 0.05, "red" if k % 2 else "white")
+
+
+def prop_finish_line(f):
+    """The finish line painted across the lanes: a white band 4.8 m long, its middle chequered."""
+    f.box(0, 0, 0, 4.8, 0.3, 0.008, "white")
+    for k in range(8):
+        f.box(-1.05 + 0.3 * k, 0.075 if k % 2 else -0.075, 0.008, 0.3, 0.15, 0.002, "black")
+
+
+def prop_race_flag(f):
+    """The finish flag, 0.6 x 0.4, the same from both faces, on the post at its -X edge: two
+    rings round the post."""
+    f.side([(-0.3, 0.0), (0.3, 0.03), (0.3, 0.43), (-0.3, 0.4)], -0.01, 0.01, "green")
+    f.side([(-0.3, 0.17), (0.3, 0.2), (0.3, 0.26), (-0.3, 0.23)], -0.014, 0.014, "white")
+    for y in (0.05, 0.35):
+        f.box(-0.3, 0, y, 0.04, 0.2, 0.03, "chrome")
+
+
+def prop_exercise_mat(f):
+    """The self-defence class's mat, 8 x 6 and 4 cm thick: blue, a red border and a yellow
+    square in the middle where the teacher stands."""
+    f.box(0, 0, 0, 8.0, 6.0, 0.04, "blue")
+    for s in (-1, 1):
+        f.box(0, s * 2.85, 0.04, 8.0, 0.3, 0.004, "red")
+        f.box(s * 3.85, 0, 0.04, 0.3, 5.4, 0.004, "red")
+    f.box(0, 0, 0.04, 1.6, 1.6, 0.004, "yellow")
+
+
+def prop_phone(f):
+    """A phone 0.07 x 0.14, its screen to the front (+Z); its origin at its middle, for a hand to hold."""
+    f.box(0, 0, -0.07, 0.07, 0.01, 0.14, "black")
+    f.box(0, 0.006, -0.06, 0.06, 0.002, 0.115, "sky")
+    f.box(0.02, -0.006, 0.045, 0.014, 0.002, 0.014, "charcoal")   # the camera, at the back
+
+
 PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_table": prop_award_table,
          "garden_table": prop_garden_table, "cone": prop_cone, "bomb": prop_bomb, "bomb_part": prop_bomb_part,
          "fingerprint_kit": prop_fingerprint_kit, "badge": prop_badge, "keys": prop_keys,
@@ -1048,7 +1232,14 @@ PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_t
          "kettle": prop_kettle, "pan": prop_pan, "fried_eggs": prop_fried_eggs, "eggs_and_bread": prop_eggs_and_bread,
          "plated_breakfast": prop_plated_breakfast, "juice_bottle": prop_juice_bottle, "juice_glass": prop_juice_glass,
          "signpost": prop_signpost, "street_bench": prop_street_bench, "litter_bin": prop_litter_bin,
-         "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow")}
+         "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow"),
+         "towel_rail": prop_towel(0.5, 0.6, "sky", True), "bath_towel": prop_towel(0.7, 0.5, "green", False),
+         "soap": prop_soap, "toothbrush_cup": prop_toothbrush_cup, "toothbrush": prop_toothbrush,
+         "pyjamas": prop_folded("denim", "sky", "white"), "day_clothes": prop_folded("denim", "red", "white"),
+         "dress_hanger": prop_dress_hanger, "bath_mat": prop_bath_mat,
+         "toilet_lid": prop_toilet_lid(False), "toilet_lid_up": prop_toilet_lid(True), "newspaper": prop_newspaper,
+         "race_post": prop_race_post, "start_tape": prop_start_tape, "finish_line": prop_finish_line,
+         "race_flag": prop_race_flag, "exercise_mat": prop_exercise_mat, "phone": prop_phone}
 
 
 def prop_chicken():
