@@ -26,7 +26,7 @@ def person(name, x, z, index):
 
 
 # Props too big for the front row.
-LARGE_PROPS = {"hedge", "bush", "garden_table", "award_table"}
+LARGE_PROPS = {"hedge", "bush", "garden_table", "award_table", "exercise_mat", "start_tape", "finish_line", "race_post"}
 
 # The police car wears the livery material the game swaps between duty and off duty.
 SLOTS = {"cars/police": [{"Slot": "body", "Material": "material:cars/police_body"}]}

@@ -1,6 +1,7 @@
-// Every shipped model reads, fits its role's size, and a person has every
-// clip the player's state machine plays (by the state's name or its clip's);
-// the station's roller door rolls up into its housing and back down.
+// Every shipped model reads and fits its role's size (a task's prop its triangle
+// budget too), and a person has every clip the player's state machine plays (by
+// the state's name or its clip's); the station's roller door rolls up into its
+// housing and back down.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,62 @@ TEST(ShippedModels, EachReadsAndFitsItsRole) {
         EXPECT_LE(hi.y, s.maxHeight) << s.model;
         EXPECT_GE(hi.z - lo.z, s.minLength) << s.model;
         EXPECT_LE(hi.z - lo.z, s.maxLength) << s.model;
+    }
+}
+
+// The props a task shows, by role: how big each may be (width along X, height, length along
+// the model's forward Z, in metres) and how many triangles it may cost, since the home level is
+// the busiest frame a software renderer draws. Every prop is one material, so one draw.
+struct PropRole {
+    const char* model;
+    glm::vec3 minSize, maxSize;
+    int maxTriangles;
+    bool centred;  // held in a hand: its origin at its middle; otherwise it stands on its origin
+};
+
+constexpr int kHandProp = 300, kMat = 100, kFixturePart = 200;
+
+const PropRole kProps[] = {
+    {"props/phone", {0.05f, 0.1f, 0.005f}, {0.1f, 0.2f, 0.03f}, kHandProp, true},
+    {"props/toothbrush", {0.12f, 0.005f, 0.005f}, {0.25f, 0.03f, 0.04f}, kHandProp, true},
+    {"props/toothbrush_cup", {0.05f, 0.15f, 0.05f}, {0.1f, 0.3f, 0.1f}, kHandProp, false},
+    {"props/soap", {0.1f, 0.02f, 0.1f}, {0.25f, 0.08f, 0.25f}, kHandProp, false},
+    {"props/towel_rail", {0.4f, 0.4f, 0.02f}, {0.8f, 0.8f, 0.15f}, kHandProp, false},
+    {"props/bath_towel", {0.5f, 0.3f, 0.02f}, {0.9f, 0.8f, 0.15f}, kHandProp, false},
+    {"props/pyjamas", {0.3f, 0.05f, 0.25f}, {0.7f, 0.2f, 0.5f}, kHandProp, false},
+    {"props/day_clothes", {0.3f, 0.05f, 0.25f}, {0.7f, 0.2f, 0.5f}, kHandProp, false},
+    {"props/dress_hanger", {0.3f, 0.8f, 0.02f}, {0.7f, 1.2f, 0.15f}, kHandProp, false},
+    {"props/newspaper", {0.2f, 0.005f, 0.15f}, {0.5f, 0.05f, 0.4f}, kHandProp, false},
+    {"props/toilet_lid", {0.35f, 0.01f, 0.4f}, {0.55f, 0.06f, 0.6f}, kFixturePart, false},
+    {"props/toilet_lid_up", {0.35f, 0.4f, 0.01f}, {0.55f, 0.6f, 0.08f}, kFixturePart, false},
+    {"props/race_flag", {0.4f, 0.3f, 0.01f}, {0.8f, 0.6f, 0.25f}, kHandProp, false},
+    {"props/bath_mat", {0.4f, 0.005f, 0.6f}, {0.7f, 0.05f, 1.0f}, kMat, false},
+    {"props/exercise_mat", {6.0f, 0.02f, 4.0f}, {10.0f, 0.1f, 8.0f}, kMat, false},
+    {"props/finish_line", {4.0f, 0.002f, 0.1f}, {6.0f, 0.03f, 0.6f}, kFixturePart, false},
+    {"props/race_post", {0.1f, 1.6f, 0.1f}, {0.5f, 2.4f, 0.5f}, kFixturePart, false},
+    {"props/start_tape", {4.0f, 0.6f, 0.02f}, {5.5f, 1.2f, 0.4f}, kFixturePart, false},
+};
+
+TEST(ShippedModels, EachTaskPropFitsItsRoleAndBudget) {
+    for (const PropRole& r : kProps) {
+        std::string error;
+        auto model = engine::Model::readFile(modelFile(r.model), r.model, error);
+        ASSERT_TRUE(model) << error;
+        const glm::vec3 lo = model->boundsMin(), hi = model->boundsMax(), size = hi - lo;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(size[axis], r.minSize[axis]) << r.model << " axis " << axis;
+            EXPECT_LE(size[axis], r.maxSize[axis]) << r.model << " axis " << axis;
+        }
+        if (r.centred)
+            EXPECT_NEAR((lo.y + hi.y) / 2, 0.0f, 0.01f) << r.model << " is held by its middle";
+        else
+            EXPECT_NEAR(lo.y, 0.0f, 0.005f) << r.model << " stands on its origin";
+        std::size_t triangles = 0;
+        for (const auto& mesh : model->meshes())
+            for (const auto& primitive : mesh.primitives) triangles += primitive.indices.size() / 3;
+        EXPECT_GT(triangles, 0u) << r.model;
+        EXPECT_LE(triangles, std::size_t(r.maxTriangles)) << r.model;
+        EXPECT_EQ(model->materials().size(), 1u) << r.model << " draws in one go";
     }
 }
 
