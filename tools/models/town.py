@@ -1210,7 +1210,7 @@ def prop_race_flag(f):
 
 def prop_exercise_mat(f):
     """The self-defence class's mat, 8 x 6 and 4 cm thick: blue, a red border and a yellow
-    square in the middle where the teacher stands."""
+    square in its middle."""
     f.box(0, 0, 0, 8.0, 6.0, 0.04, "blue")
     for s in (-1, 1):
         f.box(0, s * 2.85, 0.04, 8.0, 0.3, 0.004, "red")
@@ -1235,7 +1235,7 @@ PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_t
          "cap_red": prop_cap("red"), "cap_blue": prop_cap("blue"), "cap_yellow": prop_cap("yellow"),
          "towel_rail": prop_towel(0.5, 0.6, "sky", True), "bath_towel": prop_towel(0.7, 0.5, "green", False),
          "soap": prop_soap, "toothbrush_cup": prop_toothbrush_cup, "toothbrush": prop_toothbrush,
-         "pyjamas": prop_folded("denim", "sky", "white"), "day_clothes": prop_folded("denim", "red", "white"),
+         "pyjamas": prop_folded("purple", "pink", "white"), "day_clothes": prop_folded("denim", "red", "white"),
          "dress_hanger": prop_dress_hanger, "bath_mat": prop_bath_mat,
          "toilet_lid": prop_toilet_lid(False), "toilet_lid_up": prop_toilet_lid(True), "newspaper": prop_newspaper,
          "race_post": prop_race_post, "start_tape": prop_start_tape, "finish_line": prop_finish_line,

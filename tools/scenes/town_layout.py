@@ -301,7 +301,7 @@ FIXTURES = {
         fixture("goal north", "goal", (70.0, 78.5), 180, (3.0, 1.8, 1.0), note="as the south goal"),
         fixture("running track", "track", (70.0, 68.0), 0, (18.0, 0.02, 26.0), False,
                 note="a 2 m lane round the pitch: outer edge x 61-79, z 55-81"),
-        fixture("race line", "race_line", (78.0, 68.0), 90, (2.0, 0.02, 0.3), False,
+        fixture("race line", "race_line", (78.0, 68.0), 0, (2.0, 0.02, 0.3), False,
                 note="start and finish, across the east lane"),
         fixture("bench 1", "bench", (92.0, 66.0), -90, (2.0, 0.45, 0.6)),
         fixture("bench 2", "bench", (92.0, 72.0), -90, (2.0, 0.45, 0.6)),
