@@ -1225,6 +1225,45 @@ def prop_phone(f):
     f.box(0.02, -0.006, 0.045, 0.014, 0.002, 0.014, "charcoal")   # the camera, at the back
 
 
+def prop_clothes_heap(f):
+    """Washing heaped in a basket, 0.45 x 0.6: a few shirts, a towel and socks lying over one
+    another (its origin inside the basket, the heap rising 0.2 above it)."""
+    for a, c, y, sa, sc, h, mat in ((0, 0, 0, 0.42, 0.56, 0.08, "denim"), (-0.06, 0.08, 0.08, 0.3, 0.34, 0.05, "red"),
+                                    (0.08, -0.1, 0.08, 0.26, 0.3, 0.045, "white"), (0.02, 0.0, 0.125, 0.22, 0.24, 0.04, "yellow"),
+                                    (-0.1, -0.15, 0.125, 0.1, 0.18, 0.03, "coral"), (0.1, 0.16, 0.13, 0.16, 0.16, 0.035, "green"),
+                                    (0.0, 0.02, 0.165, 0.12, 0.14, 0.03, "sky")):
+        f.box(a, c, y, sa, sc, h, mat)
+
+
+def prop_book(f):
+    """One school book lying flat, 0.25 x 0.3 and 4 cm thick: its cover and its pages."""
+    f.box(0, 0, 0, 0.25, 0.3, 0.006, "red")
+    f.box(0, 0, 0.034, 0.25, 0.3, 0.006, "red")
+    f.box(-0.122, 0, 0.006, 0.006, 0.3, 0.028, "red")          # the spine
+    f.box(0.004, 0, 0.006, 0.238, 0.29, 0.028, "paper")
+
+
+def prop_spatula(f):
+    """A kitchen spatula 0.3 long lying along X, its blade at +X."""
+    f.box(-0.07, 0, 0, 0.16, 0.025, 0.018, "black")
+    f.box(0.035, 0, 0.004, 0.05, 0.012, 0.006, "steel")
+    f.box(0.105, 0, 0.002, 0.09, 0.07, 0.004, "steel")
+
+
+def prop_toast(f):
+    """Two slices of toast, one leaning on the other, 0.2 across."""
+    for a, c, y in ((-0.04, 0.0, 0.0), (0.05, 0.02, 0.012)):
+        f.box(a, c, y, 0.11, 0.11, 0.012, "brown")
+        f.box(a, c, y + 0.012, 0.095, 0.095, 0.002, "tan")
+
+
+def prop_cash(f):
+    """The notes from the cash machine, fanned out 0.3 across: three bundles with their bands."""
+    for k, (a, c) in enumerate(((-0.08, 0.0), (0.0, 0.015), (0.08, -0.01))):
+        f.box(a, c, 0.004 * k, 0.14, 0.07, 0.01, "green")
+        f.box(a, c, 0.004 * k + 0.01, 0.02, 0.072, 0.002, "paper")
+
+
 PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_table": prop_award_table,
          "garden_table": prop_garden_table, "cone": prop_cone, "bomb": prop_bomb, "bomb_part": prop_bomb_part,
          "fingerprint_kit": prop_fingerprint_kit, "badge": prop_badge, "keys": prop_keys,
@@ -1239,7 +1278,9 @@ PROPS = {"hedge": prop_hedge, "bush": prop_bush, "trophy": prop_trophy, "award_t
          "dress_hanger": prop_dress_hanger, "bath_mat": prop_bath_mat,
          "toilet_lid": prop_toilet_lid(False), "toilet_lid_up": prop_toilet_lid(True), "newspaper": prop_newspaper,
          "race_post": prop_race_post, "start_tape": prop_start_tape, "finish_line": prop_finish_line,
-         "race_flag": prop_race_flag, "exercise_mat": prop_exercise_mat, "phone": prop_phone}
+         "race_flag": prop_race_flag, "exercise_mat": prop_exercise_mat, "phone": prop_phone,
+         "clothes_heap": prop_clothes_heap, "book": prop_book, "spatula": prop_spatula, "toast": prop_toast,
+         "cash": prop_cash}
 
 
 def prop_chicken():
