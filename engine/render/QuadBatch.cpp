@@ -251,3 +251,99 @@ void QuadBatch::discard() {
 }
 
 }  // namespace engine::render
+
+namespace engine::render {
+
+CellGrid::CellGrid(glm::ivec2 screen, int cellPixels) : cell(std::max(cellPixels, 1)) {
+    const glm::ivec2 size = glm::max(screen, glm::ivec2(0));
+    cells = (size + cell - 1) / cell;
+    flags.assign(std::size_t(cells.x) * std::size_t(cells.y), 0);
+}
+
+CellRects cellRects(const CellGrid& grid, glm::ivec2 screen) {
+    CellRects out;
+    struct Run {
+        int from, to;  // columns, to exclusive
+        bool flagged;
+        int firstRow;
+    };
+    auto close = [&](const Run& r, int endRow) {
+        const ClipRect rect{glm::vec2(float(r.from * grid.cell), float(r.firstRow * grid.cell)),
+                            glm::vec2(float(std::min(r.to * grid.cell, screen.x)),
+                                      float(std::min(endRow * grid.cell, screen.y)))};
+        if (!rect.empty()) (r.flagged ? out.flagged : out.unflagged).push_back(rect);
+    };
+    std::vector<Run> open, row;
+    for (int y = 0; y < grid.cells.y; ++y) {
+        row.clear();
+        for (int x = 0; x < grid.cells.x;) {
+            const bool flagged = grid.at(x, y) != 0;
+            int to = x + 1;
+            while (to < grid.cells.x && (grid.at(to, y) != 0) == flagged) ++to;
+            row.push_back({x, to, flagged, y});
+            x = to;
+        }
+        // A run the row below had too grows upwards; the others end at this row.
+        std::vector<Run> next;
+        for (Run r : row) {
+            auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) {
+                return o.from == r.from && o.to == r.to && o.flagged == r.flagged;
+            });
+            if (same != open.end()) {
+                r.firstRow = same->firstRow;
+                open.erase(same);
+            }
+            next.push_back(r);
+        }
+        for (const Run& r : open) close(r, y);
+        open.swap(next);
+    }
+    for (const Run& r : open) close(r, grid.cells.y);
+    return out;
+}
+
+CellGrid QuadBatch::drawnCells(int cellPixels) const {
+    CellGrid grid(m_drawnScreen, cellPixels);
+    if (grid.flags.empty()) return grid;
+    const glm::vec2 screen(m_drawnScreen);
+    auto flag = [&](glm::vec2 lo, glm::vec2 hi) {
+        // Pixels whose centres the bounds can reach, as whole cells.
+        const glm::ivec2 first = glm::clamp(glm::ivec2(glm::floor(lo)) / grid.cell, glm::ivec2(0), grid.cells - 1);
+        const glm::ivec2 last =
+            glm::clamp((glm::ivec2(glm::ceil(hi)) - 1) / grid.cell, glm::ivec2(0), grid.cells - 1);
+        for (int y = first.y; y <= last.y; ++y)
+            for (int x = first.x; x <= last.x; ++x) grid.at(x, y) = 1;
+    };
+    for (const Command& c : m_drawnCommands) {
+        ClipRect bounds{{0.0f, 0.0f}, screen};
+        if (c.clip) {
+            // The scissor end() sets: whole pixels holding the clip.
+            bounds.min = glm::max(bounds.min, glm::floor(c.clip->min));
+            bounds.max = glm::min(bounds.max, glm::ceil(c.clip->max));
+        }
+        if (bounds.empty()) continue;
+        for (std::size_t v = c.first; v + 2 < c.first + c.count && (v + 2) * kFloats < m_drawnVertices.size(); v += 3) {
+            glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+            bool finite = true;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const glm::vec2 p(m_drawnVertices[(v + k) * kFloats], m_drawnVertices[(v + k) * kFloats + 1]);
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            if (!finite) {
+                lo = bounds.min;
+                hi = bounds.max;
+            } else {
+                lo = glm::max(lo, bounds.min);
+                hi = glm::min(hi, bounds.max);
+            }
+            // A triangle with no width or height (a folded backdrop is six corners at one point) covers nothing.
+            if (!(hi.x > lo.x && hi.y > lo.y)) continue;
+            flag(lo, hi);
+        }
+    }
+    return grid;
+}
+
+}  // namespace engine::render

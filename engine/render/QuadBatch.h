@@ -8,6 +8,7 @@
 // dimming backdrop into its own pass (foldBackdrops()).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,6 +24,26 @@ struct ClipRect {
     glm::vec2 min{0.0f}, max{0.0f};
     bool empty() const { return max.x <= min.x || max.y <= min.y; }
 };
+
+// A grid of square cells laid over the screen from its bottom left, the last column and row
+// cut at the screen's edge, with one flag a cell (row by row from the bottom).
+struct CellGrid {
+    int cell = 16;            // pixels a side
+    glm::ivec2 cells{0, 0};   // columns, rows
+    std::vector<std::uint8_t> flags;
+    CellGrid() = default;
+    CellGrid(glm::ivec2 screen, int cellPixels);
+    std::uint8_t& at(int column, int row) { return flags[std::size_t(row) * std::size_t(cells.x) + std::size_t(column)]; }
+    std::uint8_t at(int column, int row) const { return flags[std::size_t(row) * std::size_t(cells.x) + std::size_t(column)]; }
+};
+
+// The grid as few rectangles in pixels: the flagged cells and the others. Together they tile
+// the screen exactly, none overlapping another (runs along each row, merged upwards while
+// the next row has the same run).
+struct CellRects {
+    std::vector<ClipRect> flagged, unflagged;
+};
+CellRects cellRects(const CellGrid& grid, glm::ivec2 screen);
 
 class QuadBatch {
 public:
@@ -55,6 +76,10 @@ public:
     std::optional<ClipRect> changedArea(const std::function<bool(GLuint)>& remade);
     // Forgets what was given since begin() without drawing it (the last end() is kept).
     void discard();
+    // Flags every cell of the grid that what the last end() drew may have touched: each
+    // triangle's bounds, within its clip and the screen (a triangle with a corner that is not
+    // a finite number flags them all). Cells it cannot reach stay as they were drawn: clear.
+    CellGrid drawnCells(int cellPixels) const;
     int drawCalls() const { return m_drawCalls; }
     void setWhite(GLuint white) { m_white = white; }
 

@@ -31,8 +31,20 @@ layout(location = 0) out vec4 outColour;
 void main() { outColour = vec4(texture(uScene, vUv).rgb * uDim, 1.0); }
 )";
 
-// The same stretch with the kept interface (premultiplied alpha, the window's size, read
-// texel for texel) laid over it: what blending the interface over the scene would give.
+// Rectangles given in the window's pixels, reading the scaled scene (and the kept
+// interface) where they lie: the same texture coordinates the one triangle above gives.
+constexpr const char* kRectsVertex = R"(
+layout(location = 0) in vec2 aPosition;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aPosition / uScreen;
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The stretch with the kept interface (premultiplied alpha, the window's size, read texel
+// for texel) laid over it: what blending the interface over the scene would give.
 constexpr const char* kComposeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -44,6 +56,9 @@ void main() {
     outColour = vec4(texture(uScene, vUv).rgb * uDim * (1.0 - over.a) + over.rgb, 1.0);
 }
 )";
+
+// Cells of the window, in pixels a side, by which the kept interface's extent is told.
+constexpr int kComposeCell = 16;
 
 // Binds a framebuffer for drawing and puts the previous bindings back when it goes.
 class BoundTarget {
@@ -80,27 +95,31 @@ GLuint makeColourTexture(glm::ivec2 size, GLint filter) {
 
 }  // namespace
 
-// A colour texture (so the stretch can filter it) and a depth buffer, at the scaled size.
-class WindowRenderer::SceneTarget {
+// A picture drawn off the screen: a colour texture read with the given filter (the scaled
+// scene is stretched with a linear one, the kept interface read texel for texel), with a
+// depth buffer when 3D is drawn into it.
+class WindowRenderer::Picture {
 public:
-    explicit SceneTarget(glm::ivec2 size) : m_size(size) {
-        m_colour = makeColourTexture(size, GL_LINEAR);
-        glGenRenderbuffers(1, &m_depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    Picture(glm::ivec2 size, GLint filter, bool depth) : m_size(size) {
+        m_colour = makeColourTexture(size, filter);
         glGenFramebuffers(1, &m_fbo);
         BoundTarget bound(m_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        if (depth) {
+            glGenRenderbuffers(1, &m_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        }
         m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    ~SceneTarget() {
+    ~Picture() {
         glDeleteFramebuffers(1, &m_fbo);
         glDeleteTextures(1, &m_colour);
-        glDeleteRenderbuffers(1, &m_depth);
+        if (m_depth) glDeleteRenderbuffers(1, &m_depth);
     }
-    SceneTarget(const SceneTarget&) = delete;
-    SceneTarget& operator=(const SceneTarget&) = delete;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
     glm::ivec2 size() const { return m_size; }
     bool complete() const { return m_complete; }
     GLuint framebuffer() const { return m_fbo; }
@@ -109,33 +128,6 @@ public:
 private:
     glm::ivec2 m_size;
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
-    bool m_complete = false;
-};
-
-// A colour texture at the window's size that the interface is drawn into.
-class WindowRenderer::InterfaceTarget {
-public:
-    explicit InterfaceTarget(glm::ivec2 size) : m_size(size) {
-        m_colour = makeColourTexture(size, GL_NEAREST);
-        glGenFramebuffers(1, &m_fbo);
-        BoundTarget bound(m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
-        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    ~InterfaceTarget() {
-        glDeleteFramebuffers(1, &m_fbo);
-        glDeleteTextures(1, &m_colour);
-    }
-    InterfaceTarget(const InterfaceTarget&) = delete;
-    InterfaceTarget& operator=(const InterfaceTarget&) = delete;
-    glm::ivec2 size() const { return m_size; }
-    bool complete() const { return m_complete; }
-    GLuint framebuffer() const { return m_fbo; }
-    GLuint colour() const { return m_colour; }
-
-private:
-    glm::ivec2 m_size;
-    GLuint m_fbo = 0, m_colour = 0;
     bool m_complete = false;
 };
 
@@ -171,6 +163,8 @@ RenderQuality WindowRenderer::chooseQuality(std::optional<float> playerScale) {
 
 WindowRenderer::~WindowRenderer() {
     if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
+    if (m_rectsVao) glDeleteVertexArrays(1, &m_rectsVao);
+    if (m_rectsVbo) glDeleteBuffers(1, &m_rectsVbo);
 }
 
 std::optional<glm::ivec2> WindowRenderer::sceneTargetSize() const {
@@ -216,7 +210,7 @@ std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
 bool WindowRenderer::drawSceneScaled(World& world, glm::ivec2 scene) {
     if (!m_sceneTarget || m_sceneTarget->size() != scene) {
         m_sceneTarget.reset();
-        auto made = std::make_unique<SceneTarget>(scene);
+        auto made = std::make_unique<Picture>(scene, GL_LINEAR, true);
         if (!made->complete()) {
             // A driver that cannot make the target still shows the game, at full size.
             Log::warning("the scene cannot be drawn at a smaller size (its framebuffer is incomplete); it is drawn "
@@ -260,7 +254,7 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
     if (!m_interfaceTarget || m_interfaceTarget->size() != size) {
         m_interfaceTarget.reset();
         m_interfaceValid = false;
-        auto made = std::make_unique<InterfaceTarget>(size);
+        auto made = std::make_unique<Picture>(size, GL_NEAREST, false);
         if (!made->complete()) {
             Log::warning("the interface cannot be kept in a picture of its own (its framebuffer is incomplete); it "
                          "is drawn every frame");
@@ -269,7 +263,17 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
         }
         m_interfaceTarget = std::move(made);
     }
-    if (!m_compose) m_compose = std::make_unique<GlProgram>("compose", kUpscaleVertex, kComposeFragment);
+    if (!m_compose) {
+        m_compose = std::make_unique<GlProgram>("compose", kRectsVertex, kComposeFragment);
+        m_stretchRects = std::make_unique<GlProgram>("upscale rectangles", kRectsVertex, kUpscaleFragment);
+        glGenVertexArrays(1, &m_rectsVao);
+        glGenBuffers(1, &m_rectsVbo);
+        glBindVertexArray(m_rectsVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_rectsVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        glBindVertexArray(0);
+    }
     // Drawn again where anything in it differs from the last frame drawn, a texture made
     // since counting as different (a label or sprite may now have another's name).
     std::optional<ClipRect> area = ClipRect{{0.0f, 0.0f}, glm::vec2(size)};
@@ -297,26 +301,58 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
         m_interfaceTextures = texturesMade();
         m_interfaceValid = true;
     }
+    // Reading the kept picture costs a second texture read in every pixel it is laid over,
+    // and on a software rasteriser this pass is a good part of the frame: it is laid over
+    // only the cells it holds anything in (they change only when it is drawn again); the
+    // rest of the window is the stretched scene alone, which is what laying a clear picture
+    // over it gives.
+    if (area || m_composeVertices + m_stretchVertices == 0) placeComposition(size);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    m_compose->use();
-    m_compose->set("uScene", 0);
-    m_compose->set("uInterface", 1);
-    m_compose->set("uDim", dim);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_interfaceTarget->colour());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_sceneTarget->colour());
-    glBindVertexArray(m_emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(m_rectsVao);
+    if (m_composeVertices > 0) {
+        m_compose->use();
+        m_compose->set("uScene", 0);
+        m_compose->set("uInterface", 1);
+        m_compose->set("uDim", dim);
+        m_compose->set("uScreen", glm::vec2(size));
+        glDrawArrays(GL_TRIANGLES, 0, m_composeVertices);
+    }
+    if (m_stretchVertices > 0) {
+        m_stretchRects->use();
+        m_stretchRects->set("uScene", 0);
+        m_stretchRects->set("uDim", dim);
+        m_stretchRects->set("uScreen", glm::vec2(size));
+        glDrawArrays(GL_TRIANGLES, m_composeVertices, m_stretchVertices);
+    }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     return true;
+}
+
+void WindowRenderer::placeComposition(glm::ivec2 size) {
+    const CellRects rects = cellRects(m_batch->drawnCells(kComposeCell), size);
+    m_interfaceCover = rects.flagged;
+    std::vector<float> corners;
+    corners.reserve((rects.flagged.size() + rects.unflagged.size()) * 12);
+    for (const auto* list : {&rects.flagged, &rects.unflagged})
+        for (const ClipRect& r : *list)
+            corners.insert(corners.end(), {r.min.x, r.min.y, r.max.x, r.min.y, r.max.x, r.max.y,  //
+                                           r.min.x, r.min.y, r.max.x, r.max.y, r.min.x, r.max.y});
+    m_composeVertices = GLsizei(rects.flagged.size() * 6);
+    m_stretchVertices = GLsizei(rects.unflagged.size() * 6);
+    glBindBuffer(GL_ARRAY_BUFFER, m_rectsVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
@@ -362,6 +398,8 @@ void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     if (!(scaled && m_keepInterface && composeKept(size, dim))) {
         m_interfaceTarget.reset();
         m_interfaceValid = false;
+        m_interfaceCover.clear();
+        m_composeVertices = m_stretchVertices = 0;
         if (scaled) upscale(size, dim);
         m_batch->end();
     }

@@ -66,6 +66,10 @@ public:
     // through), and where, when it was kept (the whole window when drawn straight).
     bool interfaceRedrawn() const { return m_interfaceRedrawn; }
     std::optional<ClipRect> interfaceRedrawnArea() const { return m_interfaceRedrawnArea; }
+    // Where the last frame laid the kept picture over the scene: whole cells of the window
+    // holding everything it draws (elsewhere the stretched scene shows alone). Empty while
+    // the interface is drawn straight.
+    const std::vector<ClipRect>& interfaceCover() const { return m_interfaceCover; }
 
     // Picks the render scale and the shadow map for this context's renderer
     // (GL_RENDERER) and the threads a software rasteriser shades with, applies
@@ -96,8 +100,7 @@ public:
     std::function<void(glm::ivec2 size)> afterDraw;
 
 private:
-    class SceneTarget;
-    class InterfaceTarget;
+    class Picture;
     // Draws the scene into the scaled target; false when it must go straight into the window.
     bool drawSceneScaled(World& world, glm::ivec2 scene);
     // The scaled scene stretched over the bound target (linear filter), times dim.
@@ -105,15 +108,21 @@ private:
     // Brings the kept interface picture up to date with the batch (drawing it only when it
     // changed) and lays it over the stretched scene in one pass; false when it cannot be kept.
     bool composeKept(glm::ivec2 size, float dim);
+    // Splits the window into the rectangles the kept picture is laid over and the rest.
+    void placeComposition(glm::ivec2 size);
 
     World& m_world;
     glm::ivec2 m_size{1280, 720};
     std::unique_ptr<SceneRenderer> m_scene;
     float m_renderScale = 1.0f;
-    std::unique_ptr<SceneTarget> m_sceneTarget;
+    std::unique_ptr<Picture> m_sceneTarget;
     std::unique_ptr<GlProgram> m_upscale;
     std::unique_ptr<GlProgram> m_compose;
-    std::unique_ptr<InterfaceTarget> m_interfaceTarget;
+    std::unique_ptr<GlProgram> m_stretchRects;
+    GLuint m_rectsVao = 0, m_rectsVbo = 0;
+    GLsizei m_composeVertices = 0, m_stretchVertices = 0;  // the rectangles' corners, in that order
+    std::vector<ClipRect> m_interfaceCover;
+    std::unique_ptr<Picture> m_interfaceTarget;
     bool m_keepInterface = true;
     bool m_interfaceValid = false;     // the kept picture holds what the batch last drew
     bool m_interfaceRedrawn = true;

@@ -656,6 +656,72 @@ TEST(Renderer, AChangeInAKeptInterfaceShowsInTheNextFrameAndOnlyItsPlaceIsDrawnA
     }
 }
 
+// The kept picture is laid over the scene only in the cells it holds something in: every
+// pixel the interface changes lies in them, they are a small part of the window for a small
+// interface, and they follow an element that moves.
+TEST(Renderer, AKeptInterfaceIsLaidOverOnlyWhereItHoldsSomething) {
+    VELMORRA_NEEDS_GL(gl);
+    KeptInterface k;
+    auto inCover = [&](int x, int y) {
+        for (const auto& r : k.s.renderer->interfaceCover())
+            if (float(x) >= r.min.x && float(x) < r.max.x && float(y) >= r.min.y && float(y) < r.max.y) return true;
+        return false;
+    };
+    auto coverShare = [&] {
+        float area = 0.0f;
+        for (const auto& r : k.s.renderer->interfaceCover()) area += (r.max.x - r.min.x) * (r.max.y - r.min.y);
+        return area / float(kSize.x * kSize.y);
+    };
+    Object& canvas = *k.s.w.world.find("Canvas");
+    auto sceneAlone = [&] {
+        canvas.setActive(false);
+        k.s.w.step();
+        const Pixels alone = k.drawStraight();
+        canvas.setActive(true);
+        k.s.w.step();
+        return alone;
+    };
+    // Pixels the interface changes that lie outside the cover.
+    auto outside = [&](const Pixels& kept, const Pixels& alone) {
+        int count = 0;
+        for (int y = 0; y < kSize.y; ++y)
+            for (int x = 0; x < kSize.x; ++x)
+                if (!near(kept.at(x, y), alone.at(x, y), 2) && !inCover(x, y)) ++count;
+        return count;
+    };
+
+    const Pixels alone = sceneAlone();
+    const Pixels kept = k.s.draw();
+    ASSERT_FALSE(k.s.renderer->interfaceCover().empty());
+    EXPECT_EQ(outside(kept, alone), 0);
+    EXPECT_LE(worstDifference(kept, k.drawStraight()), 2);
+    EXPECT_GT(coverShare(), 0.05f);
+    EXPECT_LT(coverShare(), 0.5f) << "a panel, a badge and a bar cover well under half the window";
+
+    // The badge moves across the window: its old place is the scene alone again.
+    const std::vector<engine::render::ClipRect> before = k.s.renderer->interfaceCover();
+    k.badge->getComponent<engine::RectTransform>()->setAnchoredPosition({-600, -300});
+    k.s.w.step();
+    const Pixels moved = k.s.draw();
+    EXPECT_EQ(outside(moved, sceneAlone()), 0);
+    EXPECT_LE(worstDifference(moved, k.drawStraight()), 2);
+    // The badge's middle: (260, 40) before, (60, 40) after.
+    auto covers = [](const std::vector<engine::render::ClipRect>& rects, glm::vec2 p) {
+        for (const auto& r : rects)
+            if (p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y) return true;
+        return false;
+    };
+    EXPECT_TRUE(covers(before, {260, 40}));
+    EXPECT_FALSE(covers(before, {60, 40}));
+    EXPECT_FALSE(inCover(260, 40)) << "where the badge was";
+    EXPECT_TRUE(inCover(60, 40)) << "where it is now";
+
+    // Drawn straight, nothing is laid over.
+    k.s.renderer->setInterfaceKept(false);
+    k.s.draw();
+    EXPECT_TRUE(k.s.renderer->interfaceCover().empty());
+}
+
 TEST(Renderer, AtFullScaleOrWhenSwitchedOffTheInterfaceIsDrawnStraightEveryFrame) {
     VELMORRA_NEEDS_GL(gl);
     KeptInterface k;
