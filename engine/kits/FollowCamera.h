@@ -9,11 +9,18 @@
 //
 // With AvoidWalls, a static solid collider (one without a Rigidbody)
 // between the looked-at point and the camera's place pulls the camera in to
-// just short of it, on the same line, so the view keeps its direction.
+// just short of it, on the same line, so the view keeps its direction. Besides
+// the line itself, four rays from the looked-at point to WallMargin right,
+// left, above and below the camera's place find a wall that passes beside the
+// line (a door jamb's edge) and would stand in the camera's near plane. The
+// camera comes in at once; it goes back out at ReturnSpeed, so an edge that a
+// side ray touches one frame and misses the next cannot make it jump to and fro.
 //
 // Game code sets Yaw and TargetHeight directly (a close-up, a cutscene's
 // end). Setting Yaw from code orbits the camera but leaves the character's
 // facing alone. Disabled, the camera stays wherever game code puts it.
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -41,19 +48,29 @@ public:
     // along its line to her head, to just this side of the nearest static solid in the way.
     bool AvoidWalls = false;
     float WallMargin = 0.3f;    // metres kept between the camera and that wall
+    float ReturnSpeed = 3.0f;   // metres a second the camera goes back out once a wall is passed
 
     void onEnable() override;
     void onLateUpdate() override;
 
-    // Puts the camera where the current settings say, now (also done every frame).
+    // Puts the camera where the current settings say, now (also done every frame),
+    // as far out as the walls let it at once.
     void snap();
     // Faces the camera the way the followed object faces (bound in scenes as "setcam").
     void alignWithTarget();
     // The yaw last applied by the look pad this frame (0 when it did not turn).
     float lastLookTurn() const { return m_lastTurn; }
+    // How many metres short of its place the walls keep the camera now.
+    float pulledIn() const { return m_pull; }
 
 private:
+    // The camera's place, `easeSeconds` of easing back out allowed (0: all the way at once).
+    void place(float easeSeconds);
+    // How far from the looked-at point, along the line to `place`, the camera may stand.
+    float clearReach(const glm::vec3& look, const glm::vec3& place) const;
+
     float m_lastTurn = 0.0f;
+    float m_pull = 0.0f;
 };
 
 }  // namespace engine

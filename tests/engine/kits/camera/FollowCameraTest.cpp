@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -129,6 +130,109 @@ INSTANTIATE_TEST_SUITE_P(Camera, FollowCameraWalls,
                                            WallCase{"AMovingBodyBetween", true, 0.0f, true, false},
                                            WallCase{"NotAskedTo", false, 0.0f, false, false}),
                          [](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.name); });
+
+// A door jamb: a static box beside the camera's line, its near face `gap` metres from the line and
+// reaching from x -3.2 to -2.8 around the camera's place (-3, 2, 3), so the line itself misses it.
+Object& jambBesideTheCamera(World& world, float gap) {
+    Object& jamb = world.createObject("Jamb");
+    jamb.setActive(false);
+    jamb.transform().setPosition({-3.0f, 2.0f, 3.0f + gap + 0.5f});
+    jamb.addComponent<engine::BoxCollider>().Size = {0.4f, 4.0f, 1.0f};
+    jamb.setActive(true);
+    return jamb;
+}
+
+float distanceToBox(glm::vec3 p, glm::vec3 centre, glm::vec3 size) {
+    const glm::vec3 outside = glm::max(glm::abs(p - centre) - size * 0.5f, glm::vec3(0.0f));
+    return glm::length(outside);
+}
+
+TEST_F(FollowCameraFixture, AJambBesideTheLineKeepsTheCameraClearOfIt) {
+    struct Case {
+        float gap;      // from the line to the jamb's face
+        bool pulledIn;  // the camera has to come in
+    };
+    for (const Case c : {Case{0.15f, true}, Case{0.05f, true}, Case{0.6f, false}}) {
+        SCOPED_TRACE("gap " + std::to_string(c.gap));
+        World w;
+        w.assets().addRootFront(kFixtures);
+        ASSERT_TRUE(w.loadSceneNow("PresentFollow"));
+        Object* her = w.findByPath("Player");
+        auto* camera = w.findByPath("MainCamera")->getComponent<FollowCamera>();
+        camera->AvoidWalls = true;
+        Object& jamb = jambBesideTheCamera(w, c.gap);
+        for (int i = 0; i < 3; ++i) w.step(kFrame);
+        const glm::vec3 head = her->transform().position() + glm::vec3(0, camera->TargetHeight, 0);
+        const glm::vec3 place(-3.0f, 2.0f, 3.0f);
+        const glm::vec3 at = camera->transform().position();
+        // On the same line, looking at her head, whatever the walls do.
+        EXPECT_NEAR(glm::dot(glm::normalize(at - head), glm::normalize(place - head)), 1.0f, 1e-4);
+        EXPECT_NEAR(glm::dot(camera->transform().forward(), glm::normalize(head - at)), 1.0f, 1e-4);
+        const float clearance = distanceToBox(at, jamb.transform().position(), {0.4f, 4.0f, 1.0f});
+        if (c.pulledIn) {
+            EXPECT_GT(camera->pulledIn(), 0.0f);
+            EXPECT_GE(clearance, 0.9f * camera->WallMargin) << "the near plane stays out of the jamb";
+        } else {
+            EXPECT_FLOAT_EQ(camera->pulledIn(), 0.0f);
+            EXPECT_NEAR(glm::distance(at, place), 0.0f, 1e-4);
+        }
+    }
+}
+
+// Her walking sideways past the jamb's edge and back: the camera comes in and goes out once each
+// way, never back and forth, and goes out no faster than ReturnSpeed.
+TEST_F(FollowCameraFixture, PassingAJambMovesTheCameraSmoothly) {
+    cam->AvoidWalls = true;
+    jambBesideTheCamera(world, 0.1f);
+    world.step(kFrame);
+    std::vector<float> reach;
+    auto walk = [&](float dz, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            player->transform().setPosition(player->transform().position() + glm::vec3(0, 0, dz));
+            world.step(kFrame);
+            const glm::vec3 head = player->transform().position() + glm::vec3(0, cam->TargetHeight, 0);
+            reach.push_back(glm::distance(cam->transform().position(), head));
+        }
+    };
+    walk(-0.01f, 60);  // away from the jamb: the line leaves its edge
+    walk(0.01f, 60);   // and back
+    int turns = 0;
+    float lastStep = 0.0f;
+    for (std::size_t i = 1; i < reach.size(); ++i) {
+        const float step = reach[i] - reach[i - 1];
+        EXPECT_LE(step, cam->ReturnSpeed * float(kFrame) + 1e-4f) << "frame " << i;
+        // The rays meeting the jamb's corner instead of its face move the camera by millimetres; a jump is centimetres.
+        if (std::abs(step) < 0.01f) continue;
+        if (lastStep != 0.0f && (step > 0.0f) != (lastStep > 0.0f)) ++turns;
+        lastStep = step;
+    }
+    EXPECT_GT(reach[59], reach.front() + 0.1f) << "away from the jamb the camera went back out";
+    EXPECT_LE(turns, 1) << "out once, then in once";
+}
+
+// An edge a side ray grazes one frame and misses the next: the camera stays in rather than shaking.
+TEST_F(FollowCameraFixture, AnEdgeSeenEveryOtherFrameDoesNotShakeTheCamera) {
+    cam->AvoidWalls = true;
+    Object& jamb = jambBesideTheCamera(world, 0.1f);
+    world.step(kFrame);
+    const float in = cam->pulledIn();
+    ASSERT_GT(in, 0.1f);
+    float least = in;
+    for (int i = 0; i < 30; ++i) {
+        jamb.setActive(i % 2 == 1);
+        world.step(kFrame);
+        least = std::min(least, cam->pulledIn());
+    }
+    EXPECT_GE(least, in - cam->ReturnSpeed * float(kFrame) - 1e-4f);
+
+    // Gone for good, the camera goes back out at ReturnSpeed and snap() goes at once.
+    jamb.setActive(false);
+    world.step(kFrame);
+    EXPECT_GT(cam->pulledIn(), 0.0f);
+    cam->snap();
+    EXPECT_FLOAT_EQ(cam->pulledIn(), 0.0f);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), expectedPosition(90.0f)), 0.0f, 1e-4);
+}
 
 TEST_F(FollowCameraFixture, TheLookPadTurnsTheYawAndTheCharacterWithIt) {
     ASSERT_FLOAT_EQ(cam->LookSensitivity, 4.0f);
