@@ -38,6 +38,7 @@ void SwingPark::CheckPointTask() {
     m_offer.withdraw(ActionButton, OnWithdraw::Unbind);
     GameManager& gm = *GameManager::Instance;
     gm.HideGameGUI();
+    m_stoodAt = Player->transform().position();
     if (PlayerSitPosition) Player->transform().setPosition(PlayerSitPosition->transform().position());
     Player->transform().setRotation(transform().rotation());
     if (!ActionAnim) return;
@@ -45,7 +46,17 @@ void SwingPark::CheckPointTask() {
     family::item(OnItems, 0).require<engine::Animator>().setEnabled(true);
     NextParticle->setActive(true);
     gm.invoke("ShowGameGUI", kControlsBack);
+    // Before the object goes at the same moment (delayed calls due together run in the order they were made).
+    invoke(&SwingPark::GetOff, kControlsBack);
     world().destroy(object(), kControlsBack);
+}
+
+void SwingPark::GetOff() {
+    // The swinging clip loops; left playing it would go on swinging in the air with the stick back in her hands.
+    if (auto* animator = mainModel ? mainModel->getComponent<engine::Animator>() : nullptr;
+        animator && animator->isInState(clipName(ActionAnim)))
+        animator->crossFade("idle", 0.2f);
+    if (PlayerSitPosition && Player) Player->transform().setPosition(m_stoodAt);
 }
 
 }  // namespace game

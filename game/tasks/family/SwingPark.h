@@ -3,9 +3,13 @@
 // she turns to the swing, plays her swinging and sets the swing going; the
 // next marker lights up and the controls come back 2 s later. A level whose
 // marker stands beside the seat names the seat's place (PlayerSitPosition), so
-// she swings sitting on it rather than on air at the marker.
+// she swings sitting on it rather than on air at the marker. As the controls
+// come back she gets off: her swinging gives way to standing, and from the
+// seat she steps back to where she stood, clear of the seat that swings on.
 
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
@@ -28,10 +32,13 @@ public:
     void onTriggerExit(const engine::Contact& other) override;
 
     void CheckPointTask();
+    // Runs as the controls come back (a delayed call, just before the object goes); not for scenes.
+    void GetOff();
 
 private:
     ActionButtonOffer m_offer;
     bool m_started = false;
+    glm::vec3 m_stoodAt{0.0f};
 };
 
 }  // namespace game
