@@ -15,5 +15,7 @@ constexpr int kPlayerModels = -90;
 constexpr int kReadsLevel = -50;
 // Everything whose order does not matter.
 constexpr int kDefault = 0;
+// Interface placed over a point of the world (CarDoorButtons): after the cameras have moved this frame.
+constexpr int kAfterCameras = 100;
 
 }  // namespace game::order

@@ -81,6 +81,11 @@ void GameManager::onStart() {
     }
     logAnalytics(world(), "LevelStart", ModeID, ID);
     PlayerPosiTion();
+    // The level opens with the camera behind her, looking the way her spawn point faces, so the first push of
+    // the stick walks her the way the level meant her to look (at a door, into a room).
+    if (auto* follow = MainCamera ? MainCamera->object().getComponent<engine::FollowCamera>() : nullptr;
+        follow && follow->Target)
+        setcam();
     LoadLevel();
     HideCanvas();
 

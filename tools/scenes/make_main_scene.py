@@ -563,8 +563,9 @@ def canvas_children():
          "components": [rect((0.5, 1), (0.5, 1), (0, -215), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
          "children": [{"id": "hpbar", "name": "HealthBar",
                        "components": [full(), image("#40c050", FillMethod="Horizontal", FillAmount=1, PointerTarget=False)]}]},
-        # Beside the action button, level with it, so that it stays clear of the top buttons on wide screens.
-        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-960, 440)),
+        # CarDoorButtons puts it beside the car's door on screen; here, above the action button, only while the door
+        # is behind the camera.
+        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-640, 650)),
         # Left of and above the run and eat buttons, clear of them on every screen shape.
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-640, 440),
                (260, 260), "#e0563b", active=False, keys=["F", "PadY"]),
@@ -1010,7 +1011,11 @@ def main_scene(level_roots):
                                                       for i in range(15)]},
                         {"type": "CarInteraction", "GM": "@level:GameManager", "StationDoor": "@stationdoor",
                          "PlayerDropPosition": ["@cardrop"]},
-                        {"type": "CarDoorButtons", "GM": "@level:GameManager"}]},
+                        # The get-in button stands beside the driver's door on screen, off her and the other buttons.
+                        {"type": "CarDoorButtons", "GM": "@level:GameManager", "Door": "@cardoor",
+                         "KeepClearOf": ["@%s:RectTransform" % k for k in
+                                         ("action", "sprint", "eat", "strikebtn", "joystick", "minimap", "coins",
+                                          "pausebtn", "settingbtn", "skiplevel")]}]},
         {"id": "player", "name": "Player", "tag": "Player",
          "components": [{"type": "CharacterMover", "Radius": 0.4, "Height": 1.8, "Centre": [0, 0.9, 0]},
                         {"type": "PlayerMove", "Walkspeed": 4, "RunSpeed": 8, "CFSprint": "@sprint", "gravity": 20,
@@ -1058,7 +1063,9 @@ def main_scene(level_roots):
                                        "PlayOnEnable": True, "Volume": 0.6}]},
                       headlights(),
                       # Beside the driver's door, on the road: where she gets out.
-                      {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}}]},
+                      {"id": "cardrop", "name": "DropPoint", "transform": {"position": [-2.2, -CAR_HEIGHT + 0.05, 0]}},
+                      # The driver's door at its window's foot, where the get-in button shows beside.
+                      {"id": "cardoor", "name": "DoorPoint", "transform": {"position": [-1.05, 1.0, 0.2]}}]},
         # The roller door of the station garage, behind the car's start there: in the doorway of
         # the east wall, its front to the street; "Open" rolls it up into its housing.
         {"id": "stationdoor", "name": "StationDoor", "transform": {"position": [46, 0, -39.5], "rotation": [0, 90, 0]},

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/audio/AudioSource.h"
+#include "engine/kits/FollowCamera.h"
 #include "engine/kits/MinimapController.h"
 #include "engine/kits/PlayerCarController.h"
 #include "engine/ui/Button.h"
+#include "engine/scene3d/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/vehicles/VehicleTestWorld.h"
 
 using vehicletest::Level;
@@ -320,4 +327,124 @@ TEST(CarInteraction, TheSirenButtonShowsOnlyWhileSheDrives) {
     EXPECT_TRUE(l.active("ButtonsCanvas/Siren"));
     l.tap("DrivingCanvas/CarOut");
     EXPECT_FALSE(l.active("ButtonsCanvas/Siren"));
+}
+
+namespace {
+
+// What the player sees of her, the get-in button and the driver's door, in screen pixels.
+struct DoorView {
+    engine::ScreenRect button;
+    engine::ScreenRect her;
+    glm::vec2 door{0.0f};
+    bool doorInView = false;
+};
+
+DoorView doorView(Level& l) {
+    DoorView v;
+    engine::UiSystem* ui = engine::UiSystem::of(l.world);
+    engine::Camera* camera = engine::Camera::active(l.world);
+    const glm::vec2 screen = ui->screenSize();
+    v.button = ui->screenRect(l.at("GameCanvas/CarIn")).value_or(engine::ScreenRect{});
+    const glm::vec3 feet = l.gm->Player->transform().position();
+    const glm::vec3 side = camera->transform().right() * 0.3f;
+    bool first = true;
+    for (const glm::vec3& p : {feet - side, feet + side, feet + glm::vec3(0, 1.8f, 0) - side, feet + glm::vec3(0, 1.8f, 0) + side}) {
+        const glm::vec2 q(camera->worldToScreenPoint(p, screen));
+        v.her.min = first ? q : glm::min(v.her.min, q);
+        v.her.max = first ? q : glm::max(v.her.max, q);
+        first = false;
+    }
+    const glm::vec3 door = camera->worldToScreenPoint(l.at("PoliceCar/DoorPoint").transform().position(), screen);
+    v.door = glm::vec2(door);
+    v.doorInView = door.z > camera->NearClip && door.x >= 0 && door.y >= 0 && door.x <= screen.x && door.y <= screen.y;
+    return v;
+}
+
+bool overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+bool onScreen(const engine::ScreenRect& r, glm::vec2 screen) {
+    return r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y;
+}
+
+}  // namespace
+
+// Police level 10 starts her beside the patrol car with the get-in button up at once: she faces the
+// driver's door, and the button stands beside the door, not over her.
+TEST(CarDoorButtons, PoliceLevelTenStartsHerFacingTheDoorWithTheButtonBesideIt) {
+    Level l(0, 10);
+    l.frames(2);
+    ASSERT_TRUE(l.active("GameCanvas/CarIn"));
+    const glm::vec3 her = l.gm->Player->transform().position();
+    const glm::vec3 door = l.at("PoliceCar/DoorPoint").transform().position();
+    const glm::vec3 toDoor = glm::normalize(glm::vec3(door.x - her.x, 0, door.z - her.z));
+    EXPECT_GT(glm::dot(l.gm->Player->transform().forward(), toDoor), std::cos(glm::radians(40.0f)))
+        << "she faces the driver's door";
+    // On the driver's side of the car (its left, where the drop point is), not the passenger's.
+    const glm::vec3 fromCar = her - l.vehicle().transform().position();
+    EXPECT_LT(glm::dot(fromCar, l.vehicle().transform().right()), -0.5f);
+
+    const DoorView v = doorView(l);
+    const glm::vec2 screen = engine::UiSystem::of(l.world)->screenSize();
+    ASSERT_TRUE(v.doorInView);
+    EXPECT_FALSE(overlap(v.button, v.her)) << "the button keeps off her figure";
+    EXPECT_TRUE(onScreen(v.button, screen));
+    EXPECT_LT(glm::distance(v.button.centre(), v.door), 0.25f * screen.x) << "it reads as the door's";
+    EXPECT_GT(v.button.centre().y, v.her.min.y) << "at the door's height, not down at her feet";
+}
+
+// Wherever she stands by the car and wherever the camera looks from, the button sits by the door,
+// off her, on screen and off the other buttons; with the door behind the camera it goes back to
+// its place in the layout, which keeps off her too.
+TEST(CarDoorButtons, TheGetInButtonKeepsBesideTheDoorAndOffHerAndTheOtherButtons) {
+    struct Case {
+        const char* name;
+        float side;      // metres out from the car's left side (+) or right side (-)
+        float along;     // metres towards the car's front
+        float yawTurn;   // degrees the camera is turned from her facing the car
+        float distance;  // the follow camera's distance behind her
+        bool doorSeen;   // the door is in the view
+    };
+    const Case cases[] = {{"at the door", 2.0f, 0.0f, 0.0f, 4.0f, true},
+                          {"by the boot", 1.8f, -2.2f, 0.0f, 4.0f, true},
+                          {"by the bonnet", 1.8f, 2.2f, 0.0f, 4.0f, true},
+                          {"looking along the car", 2.0f, 0.0f, 60.0f, 4.0f, true},
+                          {"across the car", -2.0f, 0.0f, 0.0f, 4.0f, true},
+                          {"looking back from the car", 2.0f, 0.0f, 180.0f, 4.0f, true},
+                          // A close camera between her and the door, looking out: the door is behind it.
+                          {"door behind the camera", 2.2f, 0.0f, 180.0f, 0.5f, false}};
+    Level l(0, 2);
+    engine::UiSystem* ui = engine::UiSystem::of(l.world);
+    const glm::vec2 screen = ui->screenSize();
+    const std::vector<std::string> others = {"GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/Joystick",
+                                             "GameCanvas/MiniMap", "ButtonsCanvas/Pause", "ButtonsCanvas/SkipLevel"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Object& car = l.vehicle();
+        const glm::vec3 at = car.transform().position() - car.transform().right() * c.side +
+                             car.transform().forward() * c.along;
+        l.gm->Player->transform().setPosition({at.x, car.transform().position().y - 0.25f, at.z});
+        const glm::vec3 toCar = car.transform().position() - at;
+        const float facing = glm::degrees(std::atan2(toCar.x, toCar.z));
+        l.gm->Player->transform().setRotation(engine::Transform::eulerToQuat({0, facing, 0}));
+        engine::FollowCamera::Instance->Yaw = facing + c.yawTurn;
+        engine::FollowCamera::Instance->Distance = c.distance;
+        l.frames(3);
+        ASSERT_TRUE(l.active("GameCanvas/CarIn"));
+        const DoorView v = doorView(l);
+        EXPECT_EQ(v.doorInView, c.doorSeen);
+        EXPECT_FALSE(overlap(v.button, v.her)) << "button " << v.button.min.x << ".." << v.button.max.x << ", her "
+                                               << v.her.min.x << ".." << v.her.max.x;
+        EXPECT_TRUE(onScreen(v.button, screen));
+        for (const std::string& other : others) {
+            if (!l.active(other)) continue;
+            const auto rect = ui->screenRect(l.at(other));
+            ASSERT_TRUE(rect);
+            EXPECT_FALSE(overlap(v.button, *rect)) << other;
+        }
+        if (c.doorSeen) EXPECT_LT(glm::distance(v.button.centre(), v.door), 0.3f * screen.x);
+        // And the button is the one a tap there reaches.
+        EXPECT_EQ(ui->checkReach(l.at("GameCanvas/CarIn")).reach, engine::UiSystem::Reach::Reachable);
+    }
 }
