@@ -11,6 +11,7 @@
 #include "engine/kits/MinimapSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -117,7 +118,18 @@ void MinimapController::refresh() {
     }
 }
 
-void MinimapController::onLateUpdate() { refresh(); }
+bool MinimapController::inSight() {
+    UiSystem* ui = UiSystem::of(world());
+    if (!ui) return true;
+    const auto shown = ui->screenRect(object());
+    if (!shown) return true;
+    const glm::vec2 screen = ui->screenSize();
+    return shown->max.x > 0.0f && shown->max.y > 0.0f && shown->min.x < screen.x && shown->min.y < screen.y;
+}
+
+void MinimapController::onLateUpdate() {
+    if (inSight()) refresh();
+}
 
 VELMORRA_REGISTER(MinimapController) {
     type.field("Target", &MinimapController::Target);

@@ -38,8 +38,14 @@ public:
     // The icon showing a marker, once the controller has seen it.
     Object* iconOf(const MinimapMarker& marker) const;
 
-    // Places the map and the icons now (they follow every frame in the after-update step).
+    // Places the map and the icons now (they follow every frame in the after-update step
+    // while the panel is in sight).
     void refresh();
+    // Whether any of the panel is on screen: a panel waiting beside the screen to slide in (the
+    // gameplay scene's, behind the instruction box) is not refreshed each frame. Tweens move it
+    // before the after-update step, so the frame it first shows is the frame it is placed in.
+    // True when it is not on a canvas.
+    bool inSight();
     void onLateUpdate() override;
 
 private:

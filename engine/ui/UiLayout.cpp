@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
@@ -110,14 +111,27 @@ void foldObject(std::uint64_t& h, const Object& o, const LocalRect& rect) {
     fold(h, rect.max);
 }
 
-void layoutChildren(Object& object, const LocalRect& rect, std::uint64_t* signature) {
+// A mask that lies wholly off the screen (a panel waiting beside it to slide in) shows nothing of
+// what is below it, so that is neither placed nor, having no new rectangle, drawn or hit.
+bool maskedOffScreen(const Object& object, const LocalRect& rect, glm::vec2 screen) {
+    const auto* mask = object.getComponent<RectMask>();
+    if (!mask || !mask->enabled()) return false;
+    const ScreenRect seen = boundsOf(screenCorners(object, rect));
+    return seen.max.x <= 0.0f || seen.max.y <= 0.0f || seen.min.x >= screen.x || seen.min.y >= screen.y;
+}
+
+void layoutChildren(Object& object, const LocalRect& rect, glm::vec2 screen, std::uint64_t* signature) {
     for (Transform* child : object.transform().children()) {
         Object& c = child->object();
         if (!c.activeInHierarchy()) continue;
         RectTransform* element = c.getComponent<RectTransform>();
         const LocalRect placed = element ? placeElement(*element, rect) : LocalRect{};
         if (signature) foldObject(*signature, c, placed);
-        layoutChildren(c, placed, signature);
+        if (element && maskedOffScreen(c, placed, screen)) {
+            if (signature) fold(*signature, std::uint8_t(0xCC));  // its children left out
+        } else {
+            layoutChildren(c, placed, screen, signature);
+        }
         if (signature) fold(*signature, std::uint8_t(0xEE));  // end of the children: the tree's shape counts
     }
 }
@@ -131,7 +145,7 @@ void layoutTree(Canvas& canvas, glm::vec2 screen, std::uint64_t* signature) {
         // The canvas's own parents place it on screen.
         if (const Transform* parent = canvas.transform().parent()) fold(*signature, parent->localToWorldMatrix());
     }
-    layoutChildren(canvas.object(), rect, signature);
+    layoutChildren(canvas.object(), rect, screen, signature);
 }
 
 LocalRect lastRectOf(const Object& object) {

@@ -49,7 +49,12 @@ glm::vec2 anchorReference(const RectTransform& element, const LocalRect& parentR
 // Lays out the chain from the root canvas down to the object; its rectangle,
 // or nothing when the object is not under a canvas.
 std::optional<LocalRect> layoutChain(Object& object, glm::vec2 screen);
-// Lays out a root canvas and everything active under it. With `signature`,
+// Lays out a root canvas and everything active under it, except what lies
+// below a mask (an enabled RectMask) whose rectangle is wholly off the
+// screen: none of that can show, so it keeps its last rectangles and
+// transforms (none, for elements never laid out) until the mask comes back
+// into view. A query on one of them (screenRect, layoutChain) still lays out
+// its chain. With `signature`,
 // folds into it what the layout visited and placed (objects, their component
 // counts, local poses and rectangles), so a caller can tell whether anything
 // the pointer sees changed without comparing the trees.

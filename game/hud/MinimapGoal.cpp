@@ -31,7 +31,8 @@ void MinimapGoal::onLateUpdate() {
     marker.KeepInView = true;
     m_marker = engine::Ref<engine::MinimapMarker>(&marker);
     m_goal = goal->ref();
-    minimap->refresh();  // on the map this frame, not the next
+    // On the map this frame, not the next; a minimap off screen places it as it comes into sight.
+    if (minimap->inSight()) minimap->refresh();
 }
 
 }  // namespace game

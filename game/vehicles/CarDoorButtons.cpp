@@ -122,7 +122,6 @@ void CarDoorButtons::placeBesideDoor() {
     engine::Transform* parentTransform = button->object().transform().parent();
     if (!door || !player || !camera || !ui || !parentTransform) return backToScene();
     engine::Object& parent = parentTransform->object();
-    ui->layout();
     const glm::vec2 screen = ui->screenSize();
     // Screen points into the parent's own units, where the button's anchored position lives.
     bool behind = false;
@@ -131,8 +130,9 @@ void CarDoorButtons::placeBesideDoor() {
         if (seen.z <= camera->NearClip) behind = true;
         return engine::ui::screenToLocal(parent, glm::vec2(seen)).value_or(glm::vec2(0.0f));
     };
-    const glm::vec2 doorAt = local(door->transform().position());
-    if (behind) return backToScene();
+    glm::vec2 doorAt = local(door->transform().position());
+    const bool doorBehind = behind;
+    behind = false;
 
     // Her figure: feet to head, a shoulder's width either side as the camera sees it.
     Box her;
@@ -147,6 +147,11 @@ void CarDoorButtons::placeBesideDoor() {
         her.max = glm::max(her.max, q);
     }
     if (behind) her = Box{};
+    // The door behind the camera (she stands between it and a close camera): beside her instead.
+    if (doorBehind) {
+        if (behind) return backToScene();
+        doorAt = glm::vec2(her.max.x, (her.min.y + her.max.y) * 0.5f);
+    }
 
     m_clear.clear();
     const auto boxOf = [&](engine::Object& element) -> std::optional<Box> {

@@ -11,7 +11,8 @@
 // button stands beside that door on screen, so it reads as the car's: at the
 // door's place in the view, moved sideways off her figure and up off any
 // shown element of `KeepClearOf`, and kept on screen. When the door is
-// behind the camera the button goes back where the scene put it.
+// behind the camera it stands beside her the same way; with no camera or no
+// door it stays where the scene put it.
 
 #include <string>
 #include <vector>

@@ -563,9 +563,9 @@ def canvas_children():
          "components": [rect((0.5, 1), (0.5, 1), (0, -215), (420, 36)), image([0, 0, 0, 0.6], PointerTarget=False)],
          "children": [{"id": "hpbar", "name": "HealthBar",
                        "components": [full(), image("#40c050", FillMethod="Horizontal", FillAmount=1, PointerTarget=False)]}]},
-        # CarDoorButtons puts it beside the car's door on screen; here, above the action button, only while the door
-        # is behind the camera.
-        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-640, 650)),
+        # CarDoorButtons puts it beside the car's door on screen as it shows. Its place here, beside the action
+        # button and level with it (clear of the top buttons on wide screens), is for a scene without a door point.
+        car_button("carin", "CarIn", "GET IN", "CarEnter", None, (1, 0), (-960, 440)),
         # Left of and above the run and eat buttons, clear of them on every screen shape.
         button("action", "ActionButton", "ACTION", "@level:GameManager", "ButtonClickSound", (1, 0), (-640, 440),
                (260, 260), "#e0563b", active=False, keys=["F", "PadY"]),

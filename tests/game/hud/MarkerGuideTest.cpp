@@ -292,4 +292,47 @@ TEST(GuideInPlay, TheGameplaySceneGuidesToTheNextMarkerAndLaysATrail) {
     EXPECT_LT(nearestToHer, 2.0f) << "the trail starts where she stands";
 }
 
+
+// Family level 0, the busiest scene: behind the instruction box the minimap waits off the
+// screen's left edge, and neither its map nor its icons are placed or laid out until the box's
+// OK slides it in.
+TEST(GuideInPlay, TheMinimapWaitingOffScreenIsNotPlacedUntilItSlidesIn) {
+    engine::World world;
+    auto input = std::make_shared<engine::ScriptedInput>();
+    world.addInputSource(input);
+    world.settings().setInt("CurrentMode", 1);
+    world.settings().setInt("Level", 0);
+    ASSERT_TRUE(world.loadSceneNow("MainScene"));
+    for (int i = 0; i < 10; ++i) world.step(kFrame);
+    Object* panel = world.findByPath("GameCanvas/MiniMap");
+    Object* map = world.findByPath("GameCanvas/MiniMap/Map");
+    ASSERT_TRUE(panel && map);
+    auto* minimap = panel->getComponent<engine::MinimapController>();
+    auto* mapRect = map->getComponent<engine::RectTransform>();
+    const auto icons = [&] {
+        int n = 0;
+        for (engine::Transform* child : panel->transform().children())
+            n += child->object().name().rfind("Minimap icon: ", 0) == 0;
+        return n;
+    };
+    ASSERT_TRUE(world.findByPath("PopupCanvas/InfoBox")->activeInHierarchy());
+    EXPECT_FALSE(minimap->inSight());
+    EXPECT_EQ(mapRect->lastRect().size(), glm::vec2(0.0f)) << "nothing below the minimap's mask is laid out";
+    EXPECT_EQ(mapRect->anchoredPosition(), glm::vec2(0.0f)) << "the map is not placed";
+    EXPECT_EQ(icons(), 0);
+
+    input->setKey("Return", true);
+    world.step(kFrame);
+    input->setKey("Return", false);
+    for (int i = 0; i < 40; ++i) world.step(kFrame);  // the slide takes half a second
+    EXPECT_TRUE(minimap->inSight());
+    EXPECT_EQ(mapRect->lastRect().size(), glm::vec2(800.0f));
+    EXPECT_NE(mapRect->anchoredPosition(), glm::vec2(0.0f));
+    EXPECT_GE(icons(), 1) << "the next marker's pin";
+    Object* player = world.findByPath("Player");
+    const glm::vec2 centre = engine::ui::lastRectOf(*panel).centre();
+    const glm::vec2 her = minimap->panelPoint(player->transform().position());
+    EXPECT_NEAR(glm::distance(her, centre), 0.0f, 1e-3f) << "her place is the map's middle";
+}
+
 }  // namespace

@@ -24,9 +24,9 @@ struct Minimap {
     MinimapController* controller;
     MinimapMarker* marker;
 
-    Minimap() {
+    explicit Minimap(glm::vec2 at = {-700, 300}) {
         Object& canvas = w.canvas("Canvas");
-        panel = &w.imageElement(canvas, "MiniMap", {-700, 300}, {300, 300});
+        panel = &w.imageElement(canvas, "MiniMap", at, {300, 300});
         panel->addComponent<engine::RectMask>();
         map = &w.imageElement(*panel, "Map", {0, 0}, {2000, 2000});
         controller = &panel->addComponent<MinimapController>();
@@ -82,6 +82,59 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"WithoutTurningNorthStaysUp", false, 90, {0, 0, 10}, {0, 20}},
                       HeadingCase{"WithoutTurningEastIsRight", false, 90, {5, 0, 0}, {10, 0}}),
     CaseName());
+
+// A panel waiting beside the screen (the gameplay scene's slides in when the instruction box
+// closes) costs nothing: the controller does not place its map and icons, and what its mask
+// hides is not laid out, until some of it shows. The 1280 x 720 screen shows 1920 x 1080 canvas
+// units, so the 300-wide panel is 200 pixels wide and the screen's edge is 960 units out.
+TEST(Minimap, APanelOffScreenIsNeitherPlacedNorLaidOutUntilItComesNear) {
+    struct Case {
+        const char* name;
+        float x;        // the panel's centre, canvas units from the screen's centre
+        bool placed;    // the controller placed the map and made the thief's icon
+        bool laidOut;   // the map below the mask has its rectangle (placing it lays it out)
+    };
+    const Case cases[] = {{"in view", -700.0f, true, true},
+                          {"a sliver in view at the edge", -1100.0f, true, true},
+                          {"just off the edge", -1200.0f, false, false},
+                          {"far off the edge", -1500.0f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Minimap m({c.x, 300.0f});
+        m.w.step();
+        auto* map = m.map->getComponent<engine::RectTransform>();
+        EXPECT_EQ(m.icon() != nullptr, c.placed);
+        EXPECT_EQ(map->anchoredPosition() != glm::vec2(0.0f), c.placed) << "the map moved to the player's place";
+        EXPECT_EQ(map->lastRect().size(), c.laidOut ? glm::vec2(2000.0f) : glm::vec2(0.0f));
+
+        // Slid into view, it is all there in the same frame.
+        m.panel->getComponent<engine::RectTransform>()->setAnchoredPosition({-700.0f, 300.0f});
+        m.w.step();
+        ASSERT_NE(m.icon(), nullptr);
+        EXPECT_EQ(map->lastRect().size(), glm::vec2(2000.0f));
+        const glm::vec2 centre = engine::ui::lastRectOf(*m.panel).centre();
+        expectNear(m.controller->panelPoint(m.player->transform().position()), centre, 1e-3f, "player at the centre");
+    }
+}
+
+// Without a mask an element's children may reach past it, so an off-screen parent is laid out as ever.
+TEST(Minimap, OnlyAMaskHidesWhatIsBelowIt) {
+    for (const bool masked : {true, false}) {
+        SCOPED_TRACE(masked ? "masked" : "no mask");
+        UiWorld w;
+        Object& canvas = w.canvas("Canvas");
+        Object& holder = w.element(canvas, "Holder", {-1500, 0}, {300, 300});
+        if (masked) holder.addComponent<engine::RectMask>();
+        Object& inside = w.element(holder, "Inside", {1500, 0}, {100, 100});
+        w.step();
+        EXPECT_EQ(inside.getComponent<engine::RectTransform>()->lastRect().size(),
+                  masked ? glm::vec2(0.0f) : glm::vec2(100.0f));
+        // A query lays its chain out whatever the mask.
+        const auto seen = w.ui().screenRect(inside);
+        ASSERT_TRUE(seen);
+        expectNear(seen->centre(), glm::vec2(640, 360), 0.01f, "the child's own place");
+    }
+}
 
 TEST(Minimap, IconsShowOnlyWhileTheMarkerIsOn) {
     Minimap m;
