@@ -57,6 +57,7 @@ void measureWindowFrames(benchmark::State& state, engine::World& world, engine::
     state.counters["draw_calls"] = renderer.sceneStats().drawCalls;
     state.counters["meshes"] = renderer.sceneStats().meshes;
     state.counters["triangles"] = double(renderer.sceneStats().triangles);
+    state.counters["shadow_triangles"] = double(renderer.sceneStats().shadowTriangles);
     engine::render::OffscreenTarget::unbind();
 }
 

@@ -149,13 +149,19 @@ void ModelDrawer::prepare(const RenderFrame& frame, const std::array<glm::vec4, 
 void ModelDrawer::setPalette(GlProgram& program, const ModelDraw& draw, int node) {
     const Model& model = *draw.data;
     const ModelNode& n = model.nodes()[std::size_t(node)];
+    // The placement goes into every entry here, once a draw, so the vertex shader multiplies
+    // one matrix a vertex instead of two (a software rasteriser shades vertices on the drawing
+    // thread).
+    const glm::mat4* source = &draw.pose->nodeMatrix(node);
+    std::size_t count = 1;
     if (n.skin >= 0) {
         const auto& palette = draw.pose->palette(n.skin);
-        const std::size_t count = std::min<std::size_t>(palette.size(), shaders::kMaxJoints);
-        glUniformMatrix4fv(program.uniform("uJoints"), GLsizei(count), GL_FALSE, &palette[0][0][0]);
-    } else {
-        glUniformMatrix4fv(program.uniform("uJoints"), 1, GL_FALSE, &draw.pose->nodeMatrix(node)[0][0]);
+        source = palette.data();
+        count = std::min<std::size_t>(palette.size(), shaders::kMaxJoints);
     }
+    m_palette.resize(count);
+    for (std::size_t j = 0; j < count; ++j) m_palette[j] = draw.model * source[j];
+    if (count > 0) glUniformMatrix4fv(program.uniform("uJoints"), GLsizei(count), GL_FALSE, &m_palette[0][0][0]);
 }
 
 void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats) {
@@ -184,7 +190,6 @@ void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightVi
                     depth.use();
                     current = &depth;
                 }
-                if (placed[build].draw != &d) depth.set("uModel", d.model);
                 if (placed[build].draw != &d || placed[build].node != node) setPalette(depth, d, node);
                 placed[build] = {&d, node};
                 glBindVertexArray(g.vao);
@@ -221,8 +226,7 @@ void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& te
                     lit.use();
                     current = &lit;
                 }
-                // A model's placement and a node's palette go up once per build that draws them.
-                if (placed[build].draw != &d) lit.set("uModel", d.model);
+                // A node's palette (with the model's placement) goes up once per build that draws it.
                 if (placed[build].draw != &d || placed[build].node != node) setPalette(lit, d, node);
                 placed[build] = {&d, node};
                 lit.set("uColour", glm::vec4(colour.r, colour.g, colour.b, colour.a));

@@ -73,7 +73,7 @@ private:
     std::vector<std::size_t> m_visible, m_casters;
     std::vector<float> m_distance;   // from the camera to each model's bounding sphere
     std::vector<char> m_unshadowed;  // wholly outside the shadow box (or no shadows this frame)
-    std::vector<float> m_palette;
+    std::vector<glm::mat4> m_palette;  // the placed palette of the node being drawn
 };
 
 }  // namespace engine::render

@@ -8,7 +8,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uModel;
+// Each entry already carries the model's placement (placement x joint, or placement x node for
+// a rigid part), multiplied once a draw on the CPU instead of once a vertex here.
 uniform mat4 uJoints[48];
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -21,12 +22,11 @@ void main() {
 #ifdef RIGID
     // A rigid part is placed by the first matrix alone: the blend below with weights (1, 0, 0, 0)
     // comes to exactly this, without four indexed palette reads a vertex.
-    mat4 skin = uJoints[0];
+    mat4 model = uJoints[0];
 #else
-    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    mat4 model = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                 aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
 #endif
-    mat4 model = uModel * skin;
     vec4 world = model * vec4(aPosition, 1.0);
     // Joints turn and move; the object's scale is near uniform, so the normal only needs renormalising.
     vNormal = mat3(model) * aNormal;
@@ -42,17 +42,16 @@ const char* const kModelDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uModel;
-uniform mat4 uJoints[48];
+uniform mat4 uJoints[48];  // placement x joint, as for the lit builds
 uniform mat4 uLightViewProj;
 void main() {
 #ifdef RIGID
-    mat4 skin = uJoints[0];
+    mat4 model = uJoints[0];
 #else
-    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    mat4 model = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                 aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
 #endif
-    gl_Position = uLightViewProj * (uModel * skin * vec4(aPosition, 1.0));
+    gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
 }
 )";
 
