@@ -164,7 +164,8 @@ void ModelDrawer::setPalette(GlProgram& program, const ModelDraw& draw, int node
     if (count > 0) glUniformMatrix4fv(program.uniform("uJoints"), GLsizei(count), GL_FALSE, &m_palette[0][0][0]);
 }
 
-void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats) {
+void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats,
+                              const Submitted& submitted) {
     if (m_casters.empty()) return;
     for (GlProgram& depth : m_depth) {
         depth.use();
@@ -196,12 +197,14 @@ void ModelDrawer::drawShadows(const RenderFrame& frame, const glm::mat4& lightVi
                 glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
                 ++stats.drawCalls;
                 stats.shadowTriangles += g.indexCount / 3;
+                submitted(g.indexCount / 3);
             }
         }
     }
 }
 
-void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats) {
+void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats,
+                                    const Submitted& submitted) {
     GlProgram* current = nullptr;
     Placed placed[8];
     glEnable(GL_CULL_FACE);
@@ -244,6 +247,7 @@ void ModelDrawer::drawLitPrimitives(const RenderFrame& frame, GlTextureCache& te
                 glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
                 ++stats.drawCalls;
                 stats.triangles += g.indexCount / 3;
+                submitted(g.indexCount / 3);
             }
         }
     }

@@ -7,6 +7,7 @@
 // model lives.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,13 +33,18 @@ public:
     // Decides what is in view and what casts, once a frame before any pass.
     void prepare(const RenderFrame& frame, const std::array<glm::vec4, 6>& viewPlanes,
                  const std::array<glm::vec4, 6>& lightPlanes, bool shadowed);
+    // Each draw's triangles go to `submitted`, which flushes them to a software rasteriser's
+    // workers every few thousand (the models are most of a town's triangles).
+    using Submitted = std::function<void(long triangles)>;
     // Into the bound shadow framebuffer, with its state set up by the caller.
-    void drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats);
+    void drawShadows(const RenderFrame& frame, const glm::mat4& lightViewProj, DrawStats& stats,
+                     const Submitted& submitted);
     // The opaque (and blended) primitives; `setLit` sets the shared lighting uniforms on a program.
     template <class SetLit>
-    void drawLit(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats, SetLit&& setLit) {
+    void drawLit(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats, SetLit&& setLit,
+                 const Submitted& submitted) {
         for (auto& p : m_lit) setLit(p);
-        drawLitPrimitives(frame, textures, stats);
+        drawLitPrimitives(frame, textures, stats, submitted);
     }
     std::size_t visibleCount() const { return m_visible.size(); }
 
@@ -56,7 +62,8 @@ private:
     };
     GpuModel& gpuModel(const std::shared_ptr<const Model>& model);
     void release(GpuModel& model);
-    void drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats);
+    void drawLitPrimitives(const RenderFrame& frame, GlTextureCache& textures, DrawStats& stats,
+                           const Submitted& submitted);
     // Sets the palette for one mesh node: the skin's joints, or the node's own placement.
     void setPalette(GlProgram& program, const ModelDraw& draw, int node);
 

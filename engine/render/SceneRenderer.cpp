@@ -183,15 +183,16 @@ void SceneRenderer::keepFreedHeap() {
 #endif
 }
 
-void SceneRenderer::submitted(long triangles) {
+void SceneRenderer::submitted(long triangles, DrawStats& stats) {
     if (m_flushTriangles <= 0) return;
     m_unflushed += triangles;
-    if (m_unflushed >= m_flushTriangles) flushSoftware();
+    if (m_unflushed >= m_flushTriangles) flushSoftware(stats);
 }
 
-void SceneRenderer::flushSoftware() {
+void SceneRenderer::flushSoftware(DrawStats& stats) {
     if (m_flushTriangles <= 0) return;
     glFlush();
+    ++stats.flushes;
     m_unflushed = 0;
 }
 
@@ -329,7 +330,7 @@ void SceneRenderer::drawShadowMap(const std::vector<Batch>& batches, const glm::
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         ++stats.drawCalls;
         stats.shadowTriangles += long(mesh.indexCount / 3) * long(b.count);
-        submitted(long(mesh.indexCount / 3) * long(b.count));
+        submitted(long(mesh.indexCount / 3) * long(b.count), stats);
     }
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
@@ -353,6 +354,7 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         return;
     }
     const View view = viewOf(frame, *camera);
+    m_unflushed = 0;  // the last frame went out whole with the swap
 
     // Cull against the view (and the shadow box), then group what is left by shape and material:
     // each group is one instanced draw, its instances nearest first so the depth test spares shading.
@@ -371,7 +373,8 @@ void SceneRenderer::draw(World& world, glm::ivec2 size, DrawStats& stats) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glFrontFace(GL_CW);
-        m_modelDrawer.drawShadows(frame, view.lightViewProj, stats);
+        m_modelDrawer.drawShadows(frame, view.lightViewProj, stats,
+                                  [&](long triangles) { submitted(triangles, stats); });
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_CULL_FACE);
     }
@@ -614,7 +617,7 @@ void SceneRenderer::drawBatch(const Batch& b, GlProgram*& current, DrawStats& st
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
     ++stats.drawCalls;
     stats.triangles += long(mesh.indexCount / 3) * long(b.count);
-    submitted(long(mesh.indexCount / 3) * long(b.count));
+    submitted(long(mesh.indexCount / 3) * long(b.count), stats);
 }
 
 // Opaque meshes that stand, the models, the flat opaque meshes (each nearer thing first, so the
@@ -626,14 +629,16 @@ void SceneRenderer::drawMeshPasses(const RenderFrame& frame, const View& view, D
     auto batch = m_batches.begin();
     for (; batch != m_batches.end() && batch->pass == kPassOpaque && !batch->flat; ++batch)
         drawBatch(*batch, current, stats);
-    m_modelDrawer.drawLit(frame, m_textures, stats, [&](GlProgram& lit) { applyLitUniforms(lit, frame, view); });
+    m_modelDrawer.drawLit(
+        frame, m_textures, stats, [&](GlProgram& lit) { applyLitUniforms(lit, frame, view); },
+        [&](long triangles) { submitted(triangles, stats); });
     current = nullptr;
     for (; batch != m_batches.end() && batch->pass == kPassOpaque; ++batch) drawBatch(*batch, current, stats);
     // The sky fills what the opaque things left uncovered, under the see-through ones.
     drawSky(frame, view.cameraPos, view.background, stats);
     current = nullptr;
     // The rest of the frame is light on triangles: let a software rasteriser start shading now.
-    flushSoftware();
+    flushSoftware(stats);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (int pass : {kPassBlended, kPassAdditive}) {

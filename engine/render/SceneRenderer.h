@@ -10,6 +10,7 @@
 // Needs a current OpenGL 3.3 core (or GLES 3.0) context; every call draws
 // into the framebuffer bound at the time.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -35,6 +36,7 @@ struct DrawStats {
     int particleSystems = 0;  // particle systems drawn
     long triangles = 0;       // mesh triangles sent for the view
     long shadowTriangles = 0; // and for the shadow map
+    int flushes = 0;          // commands flushed mid-frame for a software rasteriser
     void reset() { *this = DrawStats{}; }
 };
 
@@ -66,6 +68,7 @@ public:
     // tiled mobile GPU would write its tiles out at each flush). Set from the
     // GL_RENDERER string when the renderer is made.
     long flushTriangles() const { return m_flushTriangles; }
+    void setFlushTriangles(long triangles) { m_flushTriangles = std::max(triangles, 0L); }
     static bool isSoftwareRenderer(const char* glRenderer);
     // Also on a software rasteriser (glibc builds): the heap keeps what is freed at its top
     // for reuse, up to 64 MB, instead of handing it back to the system and faulting it in
@@ -121,8 +124,9 @@ private:
         return m_meshes[static_cast<int>(shape)][static_cast<int>(detail)];
     }
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance);
-    void submitted(long triangles);
-    void flushSoftware();
+    // Every draw of the frame (meshes and models, both passes) reports its triangles here.
+    void submitted(long triangles, DrawStats& stats);
+    void flushSoftware(DrawStats& stats);
     void drawSky(const RenderFrame& frame, const glm::vec3& cameraPos, glm::vec3 background, DrawStats& stats);
     void drawShadowMap(const std::vector<Batch>& batches, const glm::mat4& lightViewProj, DrawStats& stats);
     void drawParticles(World& world, const RenderFrame& frame, DrawStats& stats);

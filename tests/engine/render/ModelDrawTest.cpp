@@ -11,6 +11,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/Screenshot.h"
@@ -80,6 +81,7 @@ struct ModelScene {
         engine::render::OffscreenTarget::unbind();
         fs::remove_all(root);
     }
+    engine::Object& object() { return *w.world.findByPath("Squares"); }
     engine::render::Pixels draw() {
         w.world.step(1.0 / 60);
         target->bind();
@@ -116,6 +118,54 @@ TEST(ModelDraw, SkinnedAndRigidPartsLandWhereTheirJointsAndNodesPutThem) {
     EXPECT_TRUE(isRed(at(p, {1.5f, 0, 0}))) << "turned with its joint";
     EXPECT_FALSE(isRed(at(p, {0, 1.5f, 0})));
     EXPECT_TRUE(isBlue(at(p, {-1.5f, 0, 0}))) << "the rigid part did not follow the joint";
+}
+
+TEST(ModelDraw, APlacedModelCarriesItsJointsAndNodesWithIt) {
+    VELMORRA_NEEDS_GL(gl);
+    ModelScene s;
+    ASSERT_TRUE(s.model->model());
+    auto at = [&](const engine::render::Pixels& p, glm::vec3 world) {
+        const glm::ivec2 px = s.pixelOf(world);
+        return p.at(px.x, px.y);
+    };
+    // Moved up, turned a quarter about the view axis (its up now points to the engine's +X) and
+    // made half as big: the placement comes before the joint's and the node's own.
+    engine::Transform& t = s.object().transform();
+    t.setPosition({0, 0.5f, 0});
+    t.setRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
+    t.setLocalScale(glm::vec3(0.5f));
+    engine::render::Pixels p = s.draw();
+    // The skinned square, 1 to 2 above its joint, now 0.5 to 1 to the right of the placement.
+    EXPECT_TRUE(isRed(at(p, {0.75f, 0.5f, 0}))) << "the skinned square with the placement";
+    EXPECT_FALSE(isRed(at(p, {0, 1.25f, 0}))) << "where it would be without the turn";
+    // The rigid square, 1.5 to the engine's -X of the model, now 0.75 above the placement.
+    EXPECT_TRUE(isBlue(at(p, {0, 1.25f, 0}))) << "the rigid square with the placement";
+    EXPECT_FALSE(isBlue(at(p, {-1.5f, 0.5f, 0}))) << "its node's offset taken after the placement";
+    EXPECT_FALSE(isBlue(at(p, {-0.75f, 0.5f, 0}))) << "where it would be without the turn";
+    // The joint's own turn inside the placement: a quarter turn clockwise (seen from the
+    // camera, in the model's space) and the placement's quarter turn take the square under it.
+    s.model->setNodeTurn("pivot", glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
+    p = s.draw();
+    EXPECT_TRUE(isRed(at(p, {0, -0.25f, 0}))) << "turned with its joint inside the placement";
+    EXPECT_FALSE(isRed(at(p, {0.75f, 0.5f, 0})));
+    EXPECT_TRUE(isBlue(at(p, {0, 1.25f, 0}))) << "the rigid part did not follow the joint";
+}
+
+TEST(ModelDraw, ModelsCountTowardsTheFlushesOfASoftwareRasteriser) {
+    VELMORRA_NEEDS_GL(gl);
+    ModelScene s;
+    ASSERT_TRUE(s.model->model());
+    // A software rasteriser shades nothing until the commands are flushed; the models are most
+    // of a town's triangles, so they must count like the meshes do. Two triangles a flush here:
+    // each of the model's two squares is a flush, and one more goes after the opaque things.
+    s.renderer->scene().setFlushTriangles(2);
+    s.draw();
+    EXPECT_EQ(s.renderer->sceneStats().triangles, 4);
+    EXPECT_EQ(s.renderer->sceneStats().flushes, 3);
+    // Never flushed mid-frame on a GPU: the same frame goes out whole at the swap.
+    s.renderer->scene().setFlushTriangles(0);
+    s.draw();
+    EXPECT_EQ(s.renderer->sceneStats().flushes, 0);
 }
 
 }  // namespace
