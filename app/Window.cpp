@@ -105,6 +105,11 @@ int runWindow(const Options& options) {
     settings.height = options.windowHeight;
     settings.fullscreen = options.fullscreen;
     settings.vsync = !options.frameStats;  // measuring frames wants their real cost, not the display's pace
+    settings.depthBuffer = [](const std::string& glRenderer) {
+        return engine::render::windowNeedsDepthBuffer(
+            glRenderer, engine::render::softwareShadingThreads(std::getenv("LP_NUM_THREADS"),
+                                                               engine::render::cpusAvailableToProcess()));
+    };
     engine::platform::Window::Failure failure = engine::platform::Window::Failure::None;
     std::string why;
     const auto window = engine::platform::Window::open(settings, failure, why);
@@ -159,6 +164,9 @@ int runWindow(const Options& options) {
             renderer.chooseQuality(options.renderScale ? options.renderScale : storedRenderScale(world.settings()));
         engine::Log::info(engine::render::describeRenderQuality(quality, renderer.glRenderer(),
                                                                 renderer.shadingThreads()));
+        if (!window->hasDepthBuffer())
+            engine::Log::info("the window has no depth buffer of its own: the scene is drawn off the window and laid "
+                              "over it");
         renderer.setNoticeSource([notices] { return notices->currentNotice(); });
 
         auto input = std::make_shared<engine::platform::SdlInputSource>();

@@ -62,28 +62,60 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Failure& fa
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until it is known whether it keeps its depth buffer, so a window made again
+    // without one never flashes up twice.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  settings.width, settings.height, flags);
-    if (!sdl.window) {
-        why = SDL_GetError();
-        return nullptr;
+    auto make = [&](bool depth) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth ? 8 : 0);
+        sdl.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      settings.width, settings.height, flags);
+        if (!sdl.window) {
+            failure = Failure::NoDisplay;
+            why = SDL_GetError();
+            return false;
+        }
+        sdl.context = SDL_GL_CreateContext(sdl.window);
+        if (!sdl.context) {
+            failure = Failure::NoGlContext;
+            why = SDL_GetError();
+            return false;
+        }
+        return true;
+    };
+    auto unmake = [&] {
+        if (sdl.context) SDL_GL_DeleteContext(sdl.context);
+        if (sdl.window) SDL_DestroyWindow(sdl.window);
+        sdl.context = nullptr;
+        sdl.window = nullptr;
+    };
+    if (!make(true)) return nullptr;
+    if (settings.depthBuffer) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        if (!settings.depthBuffer(name ? reinterpret_cast<const char*>(name) : "")) {
+            unmake();
+            // A driver with nothing to offer without one still gets the window it had.
+            if (!make(false)) {
+                unmake();
+                if (!make(true)) return nullptr;
+            }
+        }
     }
-    sdl.context = SDL_GL_CreateContext(sdl.window);
-    if (!sdl.context) {
-        failure = Failure::NoGlContext;
-        why = SDL_GetError();
-        return nullptr;
-    }
+    int depthBits = 0;
+    window->m_depth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
+    SDL_ShowWindow(sdl.window);
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     failure = Failure::None;
     return window;
 }
 
 Window::~Window() = default;
+
+bool Window::hasDepthBuffer() const { return m_depth; }
 
 glm::ivec2 Window::sizeInPoints() const {
     int w = 0, h = 0;

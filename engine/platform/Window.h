@@ -19,12 +19,18 @@ struct WindowSettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;  // off when frames are measured: the real cost, not the display's pace
+    // Asked once the GL context is there, with its GL_RENDERER: whether the window's own
+    // framebuffer needs a depth buffer (unset: it does). When it says no, the window is made
+    // again without one before it is shown.
+    std::function<bool(const std::string& glRenderer)> depthBuffer;
 };
 
 class Window {
 public:
     enum class Failure { None, NoDisplay, NoGlContext };
 
+    // Whether the window's own framebuffer has a depth buffer.
+    bool hasDepthBuffer() const;
     // Opens the window; null with `failure` and `why` when there is no display
     // to open it on or no OpenGL 3.3 core context.
     static std::unique_ptr<Window> open(const WindowSettings& settings, Failure& failure, std::string& why);
@@ -45,6 +51,7 @@ private:
     Window() = default;
     struct Sdl;
     std::unique_ptr<Sdl> m_sdl;
+    bool m_depth = true;
 };
 
 }  // namespace engine::platform

@@ -74,6 +74,11 @@ RenderQuality chooseRenderQuality(std::string_view glRenderer, int threads, std:
     return q;
 }
 
+bool windowNeedsDepthBuffer(std::string_view glRenderer, int threads) {
+    const RenderQuality machine = chooseRenderQuality(glRenderer, threads, std::nullopt);
+    return !(machine.reducedForMachine && machine.renderScale < 1.0f);
+}
+
 std::string describeRenderQuality(const RenderQuality& quality, std::string_view glRenderer, int threads) {
     const std::string renderer = glRenderer.empty() ? std::string("an unnamed renderer") : std::string(glRenderer);
     const char* whose = quality.scaleChosenByPlayer ? "the player's RenderScale"

@@ -50,6 +50,13 @@ int cpusAvailableToProcess();
 // stored setting's, when either is given (clamped to the range).
 RenderQuality chooseRenderQuality(std::string_view glRenderer, int threads, std::optional<float> playerScale);
 
+// Whether the window's own framebuffer needs a depth buffer on this machine. Where the
+// machine's choice draws the scene below full scale it is drawn into a picture of its own
+// and the window only receives pictures laid over it; a software rasteriser takes its
+// quick paths for those only into a framebuffer without depth. (Should the player's scale
+// be 1 there, the scene is still drawn off the window, at its full size.)
+bool windowNeedsDepthBuffer(std::string_view glRenderer, int threads);
+
 // The info line naming the choice, e.g. "render quality: the scene is drawn at
 // 0.50 of the window's size (...) without shadows (llvmpipe ... shading with 2 threads)".
 std::string describeRenderQuality(const RenderQuality& quality, std::string_view glRenderer, int threads);

@@ -43,18 +43,14 @@ void main() {
 }
 )";
 
-// The stretch with the kept interface (premultiplied alpha, the window's size, read texel
-// for texel) laid over it: what blending the interface over the scene would give.
-constexpr const char* kComposeFragment = R"(
+// The kept interface (premultiplied alpha, the window's size) read texel for texel, to be
+// blended over the stretched scene with (1, 1 - alpha): what drawing the interface over the
+// scene gives. A plain texture read, so a software rasteriser can blend it as a copy.
+constexpr const char* kPictureFragment = R"(
 in vec2 vUv;
-uniform sampler2D uScene;
-uniform sampler2D uInterface;
-uniform float uDim;
+uniform sampler2D uPicture;
 layout(location = 0) out vec4 outColour;
-void main() {
-    vec4 over = texelFetch(uInterface, ivec2(gl_FragCoord.xy), 0);
-    outColour = vec4(texture(uScene, vUv).rgb * uDim * (1.0 - over.a) + over.rgb, 1.0);
-}
+void main() { outColour = texture(uPicture, vUv); }
 )";
 
 // Cells of the window, in pixels a side, by which the kept interface's extent is told.
@@ -80,17 +76,35 @@ private:
 };
 
 // An RGBA colour texture of the given size, clamped at its edges, for a framebuffer to draw into.
-GLuint makeColourTexture(glm::ivec2 size, GLint filter) {
+// bgra: stored blue first. Mesa's software rasteriser lays such pictures over a framebuffer
+// without depth by quick copying and blending paths (a few times faster than shading each
+// pixel), which it has only for that order; it picks the order the pixels are given in when
+// the format is left unsized.
+GLuint makeColourTexture(glm::ivec2 size, GLint filter, bool bgra) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (bgra)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
+}
+
+// Whether the bound draw framebuffer has a depth buffer (the window's own, or an attachment).
+// A query the driver refuses counts as one: the scene then goes straight in, as it always did.
+bool boundTargetHasDepth() {
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint type = GL_FRAMEBUFFER_DEFAULT;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    return type != GL_NONE;
 }
 
 }  // namespace
@@ -100,8 +114,8 @@ GLuint makeColourTexture(glm::ivec2 size, GLint filter) {
 // depth buffer when 3D is drawn into it.
 class WindowRenderer::Picture {
 public:
-    Picture(glm::ivec2 size, GLint filter, bool depth) : m_size(size) {
-        m_colour = makeColourTexture(size, filter);
+    Picture(glm::ivec2 size, GLint filter, bool depth, bool bgra) : m_size(size) {
+        m_colour = makeColourTexture(size, filter, bgra);
         glGenFramebuffers(1, &m_fbo);
         BoundTarget bound(m_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
@@ -140,6 +154,7 @@ WindowRenderer::WindowRenderer(World& world, std::optional<std::filesystem::path
       m_services(world) {
     m_batch->setWhite(m_scene->textures().white());
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) m_glRenderer = name;
+    m_bgraPictures = SceneRenderer::isSoftwareRenderer(m_glRenderer.c_str()) && !contextIsGles();
 }
 
 void WindowRenderer::setRenderScale(float scale) {
@@ -210,12 +225,13 @@ std::vector<std::string> WindowRenderer::overlayLines(World& world) const {
 bool WindowRenderer::drawSceneScaled(World& world, glm::ivec2 scene) {
     if (!m_sceneTarget || m_sceneTarget->size() != scene) {
         m_sceneTarget.reset();
-        auto made = std::make_unique<Picture>(scene, GL_LINEAR, true);
+        auto made = std::make_unique<Picture>(scene, GL_LINEAR, true, m_bgraPictures);
         if (!made->complete()) {
             // A driver that cannot make the target still shows the game, at full size.
-            Log::warning("the scene cannot be drawn at a smaller size (its framebuffer is incomplete); it is drawn "
-                         "at the window's full size");
+            Log::warning("the scene cannot be drawn into a picture of its own (its framebuffer is incomplete); it "
+                         "is drawn straight into the window at its full size");
             m_renderScale = 1.0f;
+            m_scenePictureFailed = true;
             return false;
         }
         m_sceneTarget = std::move(made);
@@ -254,7 +270,7 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
     if (!m_interfaceTarget || m_interfaceTarget->size() != size) {
         m_interfaceTarget.reset();
         m_interfaceValid = false;
-        auto made = std::make_unique<Picture>(size, GL_NEAREST, false);
+        auto made = std::make_unique<Picture>(size, GL_NEAREST, false, m_bgraPictures);
         if (!made->complete()) {
             Log::warning("the interface cannot be kept in a picture of its own (its framebuffer is incomplete); it "
                          "is drawn every frame");
@@ -263,9 +279,9 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
         }
         m_interfaceTarget = std::move(made);
     }
-    if (!m_compose) {
-        m_compose = std::make_unique<GlProgram>("compose", kRectsVertex, kComposeFragment);
+    if (!m_stretchRects) {
         m_stretchRects = std::make_unique<GlProgram>("upscale rectangles", kRectsVertex, kUpscaleFragment);
+        m_keptPicture = std::make_unique<GlProgram>("kept interface", kRectsVertex, kPictureFragment);
         glGenVertexArrays(1, &m_rectsVao);
         glGenBuffers(1, &m_rectsVbo);
         glBindVertexArray(m_rectsVao);
@@ -301,55 +317,50 @@ bool WindowRenderer::composeKept(glm::ivec2 size, float dim) {
         m_interfaceTextures = texturesMade();
         m_interfaceValid = true;
     }
-    // Reading the kept picture costs a second texture read in every pixel it is laid over,
-    // and on a software rasteriser this pass is a good part of the frame: it is laid over
-    // only the cells it holds anything in (they change only when it is drawn again); the
-    // rest of the window is the stretched scene alone, which is what laying a clear picture
-    // over it gives.
-    if (area || m_composeVertices + m_stretchVertices == 0) placeComposition(size);
+    // The scene stretched over the whole window, then the kept picture blended over it only
+    // in the cells it holds anything in (they change only when it is drawn again): elsewhere
+    // it is clear and would leave the scene as it is. On a software rasteriser both passes
+    // are a good part of the frame, and the second reads the picture where it is needed alone.
+    if (area || m_coverVertices < 0) placeComposition(size);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_interfaceTarget->colour());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_sceneTarget->colour());
     glBindVertexArray(m_rectsVao);
-    if (m_composeVertices > 0) {
-        m_compose->use();
-        m_compose->set("uScene", 0);
-        m_compose->set("uInterface", 1);
-        m_compose->set("uDim", dim);
-        m_compose->set("uScreen", glm::vec2(size));
-        glDrawArrays(GL_TRIANGLES, 0, m_composeVertices);
-    }
-    if (m_stretchVertices > 0) {
-        m_stretchRects->use();
-        m_stretchRects->set("uScene", 0);
-        m_stretchRects->set("uDim", dim);
-        m_stretchRects->set("uScreen", glm::vec2(size));
-        glDrawArrays(GL_TRIANGLES, m_composeVertices, m_stretchVertices);
+    glBindTexture(GL_TEXTURE_2D, m_sceneTarget->colour());
+    m_stretchRects->use();
+    m_stretchRects->set("uScene", 0);
+    m_stretchRects->set("uDim", dim);
+    m_stretchRects->set("uScreen", glm::vec2(size));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (m_coverVertices > 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, m_interfaceTarget->colour());
+        m_keptPicture->use();
+        m_keptPicture->set("uPicture", 0);
+        m_keptPicture->set("uScreen", glm::vec2(size));
+        glDrawArrays(GL_TRIANGLES, 6, m_coverVertices);
+        glDisable(GL_BLEND);
     }
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
     return true;
 }
 
 void WindowRenderer::placeComposition(glm::ivec2 size) {
-    const CellRects rects = cellRects(m_batch->drawnCells(kComposeCell), size);
-    m_interfaceCover = rects.flagged;
+    m_interfaceCover = cellRects(m_batch->drawnCells(kComposeCell), size).flagged;
     std::vector<float> corners;
-    corners.reserve((rects.flagged.size() + rects.unflagged.size()) * 12);
-    for (const auto* list : {&rects.flagged, &rects.unflagged})
-        for (const ClipRect& r : *list)
-            corners.insert(corners.end(), {r.min.x, r.min.y, r.max.x, r.min.y, r.max.x, r.max.y,  //
-                                           r.min.x, r.min.y, r.max.x, r.max.y, r.min.x, r.max.y});
-    m_composeVertices = GLsizei(rects.flagged.size() * 6);
-    m_stretchVertices = GLsizei(rects.unflagged.size() * 6);
+    corners.reserve((m_interfaceCover.size() + 1) * 12);
+    auto add = [&corners](const ClipRect& r) {
+        corners.insert(corners.end(), {r.min.x, r.min.y, r.max.x, r.min.y, r.max.x, r.max.y,  //
+                                       r.min.x, r.min.y, r.max.x, r.max.y, r.min.x, r.max.y});
+    };
+    add(ClipRect{{0.0f, 0.0f}, glm::vec2(size)});  // the window, for the stretch
+    for (const ClipRect& r : m_interfaceCover) add(r);
+    m_coverVertices = GLsizei(m_interfaceCover.size() * 6);
     glBindBuffer(GL_ARRAY_BUFFER, m_rectsVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -358,7 +369,10 @@ void WindowRenderer::placeComposition(glm::ivec2 size) {
 void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
     m_sceneStats.reset();
     const glm::ivec2 scene = sceneSize(size);
-    const bool scaled = scene != size && drawSceneScaled(world, scene);
+    // Below full scale the scene goes into a picture of its own, and at full scale too when
+    // what it is drawn for has no depth buffer (a window made without one).
+    const bool scaled =
+        !m_scenePictureFailed && (scene != size || !boundTargetHasDepth()) && drawSceneScaled(world, scene);
     if (!scaled) {
         m_sceneTarget.reset();
         m_scene->draw(world, size, m_sceneStats);
@@ -399,7 +413,7 @@ void WindowRenderer::drawFrame(World& world, glm::ivec2 size) {
         m_interfaceTarget.reset();
         m_interfaceValid = false;
         m_interfaceCover.clear();
-        m_composeVertices = m_stretchVertices = 0;
+        m_coverVertices = -1;
         if (scaled) upscale(size, dim);
         m_batch->end();
     }

@@ -49,8 +49,9 @@ public:
     float renderScale() const { return m_renderScale; }
     // The size the scene is drawn at for a window of that size (at least 1 x 1).
     glm::ivec2 sceneSize(glm::ivec2 window) const;
-    // The size of the scaled scene's target, made at the first frame drawn below
-    // full size (none at scale 1, where the scene goes straight into the window).
+    // The size of the scaled scene's target, made at the first frame drawn below full size
+    // or into a framebuffer without depth (none at scale 1 into one with depth, where the
+    // scene goes straight in).
     std::optional<glm::ivec2> sceneTargetSize() const;
 
     // Below full scale the interface is drawn into a window-sized picture of its own
@@ -117,10 +118,12 @@ private:
     float m_renderScale = 1.0f;
     std::unique_ptr<Picture> m_sceneTarget;
     std::unique_ptr<GlProgram> m_upscale;
-    std::unique_ptr<GlProgram> m_compose;
     std::unique_ptr<GlProgram> m_stretchRects;
-    GLuint m_rectsVao = 0, m_rectsVbo = 0;
-    GLsizei m_composeVertices = 0, m_stretchVertices = 0;  // the rectangles' corners, in that order
+    std::unique_ptr<GlProgram> m_keptPicture;
+    GLuint m_rectsVao = 0, m_rectsVbo = 0;  // the window's rectangle, then the cover's
+    GLsizei m_coverVertices = -1;           // -1: not placed since the picture was made
+    bool m_bgraPictures = false;
+    bool m_scenePictureFailed = false;  // the driver could not make it: the scene goes straight in
     std::vector<ClipRect> m_interfaceCover;
     std::unique_ptr<Picture> m_interfaceTarget;
     bool m_keepInterface = true;

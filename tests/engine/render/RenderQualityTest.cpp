@@ -104,3 +104,26 @@ TEST(RenderQuality, TheInfoLineNamesTheScaleTheShadowMapAndWhoChoseThem) {
 }
 
 }  // namespace
+
+// The window's own framebuffer goes without depth only where the machine's choice draws the
+// scene below full scale: a software rasteriser with fewer threads than full quality wants.
+TEST(RenderQuality, TheWindowGoesWithoutADepthBufferOnlyWhereTheSceneIsDrawnOffIt) {
+    struct Case {
+        const char* renderer;
+        int threads;
+        bool depth;
+    };
+    const Case cases[] = {
+        {kLlvmpipe, 1, false},
+        {kLlvmpipe, 2, false},
+        {kLlvmpipe, 4, false},
+        {kSoftpipe, 3, false},
+        {kLlvmpipe, 5, true},  // full quality: the scene goes straight in
+        {kLlvmpipe, 15, true},
+        {kGpu, 2, true},  // a GPU, however few cores
+        {"", 2, true},    // no renderer string
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::render::windowNeedsDepthBuffer(c.renderer, c.threads), c.depth)
+            << c.renderer << " with " << c.threads << " threads";
+}

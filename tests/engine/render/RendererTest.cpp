@@ -59,6 +59,13 @@ std::string show(glm::u8vec4 c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+int worstDifference(const Pixels& a, const Pixels& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return a.rgba.size() == b.rgba.size() ? worst : 255;
+}
+
 std::shared_ptr<engine::Material> material(engine::Colour colour, engine::MaterialShading shading) {
     auto m = std::make_shared<engine::Material>("test/material");
     m->setColour(colour);
@@ -419,6 +426,52 @@ TEST(Renderer, AtHalfScaleTheSceneIsDrawnSmallerAndStretchedWhileTheInterfaceSta
     EXPECT_EQ(again.rgba, full.rgba);
 }
 
+// A window made without a depth buffer: the scene is drawn into a picture of its own even at
+// full scale, so what is nearer still hides what is behind, and the picture is the one a
+// framebuffer with depth shows.
+TEST(Renderer, IntoAFramebufferWithoutDepthTheSceneIsDrawnOffItAndStillHidesWhatIsBehind) {
+    VELMORRA_NEEDS_GL(gl);
+    Scene s;
+    s.camera({0, 0, -5});
+    // Drawn nearest first: without a depth test the far wall would be painted over the box.
+    s.mesh("Box", engine::PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1},
+           material({1, 0, 0, 1}, engine::MaterialShading::Unlit));
+    s.mesh("Wall", engine::PrimitiveMesh::Box, {0, 0, 4}, {8, 4, 0.5f},
+           material({0, 0, 1, 1}, engine::MaterialShading::Unlit));
+    Object& canvas = s.w.canvas("Canvas");
+    Object& badge = s.w.imageElement(canvas, "Badge", {600, -300}, {200, 200});
+    badge.getComponent<engine::Image>()->Colour = {0, 1, 0, 1};
+    s.w.step();
+
+    for (const float scale : {1.0f, 0.5f}) {
+        s.renderer->setRenderScale(scale);
+        const Pixels withDepth = s.draw();
+        EXPECT_EQ(s.renderer->sceneTargetSize().has_value(), scale < 1.0f) << scale;
+
+        GLuint colour = 0, framebuffer = 0;
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize.x, kSize.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        s.renderer->drawFrame(s.w.world, kSize);
+        const Pixels without = engine::render::readPixels(kSize);
+        EXPECT_EQ(s.renderer->sceneTargetSize(), s.renderer->sceneSize(kSize)) << scale;
+        EXPECT_EQ(s.renderer->interfaceTargetSize(), kSize) << scale << ": the interface is kept there too";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &colour);
+
+        EXPECT_TRUE(near(without.at(160, 90), {255, 0, 0, 255}, 2)) << scale << ": the box in front, "
+                                                                     << show(without.at(160, 90));
+        EXPECT_TRUE(near(without.at(120, 90), {0, 0, 255, 255}, 2)) << scale << ": the wall beside it";
+        EXPECT_TRUE(near(without.at(260, 40), {0, 255, 0, 255}, 2)) << scale << ": the badge over the scene";
+        EXPECT_LE(worstDifference(without, withDepth), 2) << scale;
+    }
+}
+
 TEST(Renderer, TheRenderScaleIsKeptWithinItsRangeAndTheSceneSizeIsNeverEmpty) {
     VELMORRA_NEEDS_GL(gl);
     Scene s;
@@ -582,13 +635,6 @@ struct KeptInterface {
         return engine::render::readPixels(kSize);
     }
 };
-
-int worstDifference(const Pixels& a, const Pixels& b) {
-    int worst = 0;
-    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
-    return a.rgba.size() == b.rgba.size() ? worst : 255;
-}
 
 TEST(Renderer, AKeptInterfaceLooksAsWhenDrawnStraightAndAStillOneIsNotDrawnAgain) {
     VELMORRA_NEEDS_GL(gl);
