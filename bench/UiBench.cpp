@@ -10,11 +10,14 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/kits/MinimapController.h"
+#include "engine/kits/MinimapMarker.h"
 #include "engine/kits/TouchControlsStick.h"
 #include "engine/kits/TweenSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -58,6 +61,39 @@ void BM_UiLayout(benchmark::State& state) {
     state.SetLabel("elements per second");
 }
 BENCHMARK(BM_UiLayout)->Arg(5)->Arg(50);
+
+// A frame of a minimap panel with its map and 40 marker icons under a mask, on screen (1) or
+// waiting off the screen's left edge (0), as the gameplay scene's does behind the instruction box:
+// off screen neither the controller nor the layout should spend anything on it.
+void BM_UiMinimapFrame(benchmark::State& state) {
+    engine::World world;
+    Object& canvas = world.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    const bool shown = state.range(0) != 0;
+    Object& panel = element(world, canvas, "MiniMap", {shown ? -700.0f : -1300.0f, 300}, {300, 300});
+    panel.addComponent<engine::Image>();
+    panel.addComponent<engine::RectMask>();
+    Object& map = element(world, panel, "Map", {0, 0}, {800, 800});
+    map.addComponent<engine::Image>();
+    auto& minimap = panel.addComponent<engine::MinimapController>();
+    minimap.Map = map.getComponent<engine::RectTransform>();
+    Object& player = world.createObject("Player");
+    minimap.setTarget(player.ref());
+    for (int i = 0; i < 40; ++i) {
+        Object& marked = world.createObject("Marked " + std::to_string(i));
+        marked.transform().setPosition({float(i % 8) * 10.0f - 40.0f, 0.0f, float(i / 8) * 10.0f - 20.0f});
+        marked.addComponent<engine::MinimapMarker>();
+    }
+    world.step(1.0f / 60.0f);
+    float turn = 0.0f;
+    for (auto _ : state) {
+        turn += 1.0f;  // she turns, so the map and every icon move each frame
+        player.transform().setRotation(engine::Transform::eulerToQuat({0.0f, turn, 0.0f}));
+        world.step(1.0f / 60.0f);
+    }
+    state.SetLabel(shown ? "on screen" : "off screen");
+}
+BENCHMARK(BM_UiMinimapFrame)->Arg(1)->Arg(0)->ArgName("shown");
 
 void BM_UiHitTest(benchmark::State& state) {
     engine::World world;
