@@ -15,6 +15,7 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vShadow;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -31,6 +32,8 @@ void main() {
     // Joints turn and move; the object's scale is near uniform, so the normal only needs renormalising.
     vNormal = mat3(model) * aNormal;
     vWorld = world.xyz;
+    vec4 shadow = uLightViewProj * world;  // orthographic: interpolates exactly, as for the meshes
+    vShadow = shadow.xyz / shadow.w * 0.5 + 0.5;
 #ifdef TEXTURED
     vUv = aUv;
 #endif

@@ -17,6 +17,7 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vShadow;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -27,6 +28,11 @@ void main() {
     vec3 squared = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
     vNormal = mat3(model) * (aNormal / max(squared, vec3(1e-8)));
     vWorld = world.xyz;
+    // The light's projection is orthographic, so where a point falls in the shadow map is an
+    // affine function of its place: worked out here and interpolated, it comes out the same as
+    // worked out for every fragment, for a matrix a vertex instead of one a fragment.
+    vec4 shadow = uLightViewProj * world;
+    vShadow = shadow.xyz / shadow.w * 0.5 + 0.5;
 #ifdef TEXTURED
     vUv = aUv;
 #endif
@@ -37,7 +43,7 @@ void main() {
 const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-uniform mat4 uLightViewProj;
+in vec3 vShadow;
 uniform vec4 uColour;
 uniform vec3 uEmission;
 uniform int uShading;            // 0 lit, 1 unlit, 2 additive
@@ -61,8 +67,7 @@ float shadowFactor(vec3 n) {
     // Built for what lies wholly outside the shadow box, where the lookup below comes to 1.
     return 1.0;
 #else
-    vec4 shadow = uLightViewProj * vec4(vWorld, 1.0);
-    vec3 p = shadow.xyz / shadow.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToLight), 0.0, 1.0));
     // Four taps half a texel apart, each already a blend of the four nearest texels by the

@@ -18,6 +18,9 @@
 #include "engine/render/WindowRenderer.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/ModelRenderer.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/Light.h"
 #include "engine/ui/UiTestWorld.h"
 #include "support/GlbBuilder.h"
 
@@ -53,6 +56,19 @@ std::vector<std::uint8_t> squares() {
     return b.bytes();
 }
 
+// A lit white floor 8 m square lying on the model's origin, facing up.
+std::vector<std::uint8_t> floorModel() {
+    testing_support::GlbBuilder b;
+    const int positions = b.floats({-4, 0, -4, -4, 0, 4, 4, 0, -4, 4, 0, 4}, "VEC3");
+    const int normals = b.floats({0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, "VEC3");
+    const int indices = b.ushorts({0, 1, 2, 1, 3, 2}, "SCALAR");
+    b.doc["materials"] = {{{"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 1}}}}}};
+    b.doc["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", positions}, {"NORMAL", normals}}},
+                                         {"indices", indices}, {"material", 0}}}}}};
+    b.doc["nodes"] = {{{"name", "Floor"}, {"mesh", 0}}};
+    return b.bytes();
+}
+
 struct ModelScene {
     uitest::UiWorld w;
     fs::path root = fs::temp_directory_path() / ("velmorra-model-draw-" + std::to_string(::getpid()));
@@ -60,9 +76,8 @@ struct ModelScene {
     std::unique_ptr<engine::render::OffscreenTarget> target;
     engine::ModelRenderer* model = nullptr;
 
-    ModelScene() {
+    explicit ModelScene(const std::vector<std::uint8_t>& bytes = squares()) {
         fs::create_directories(root / "models");
-        const auto bytes = squares();
         std::ofstream(root / "models/squares.glb", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         w.world.assets().addRootFront(root);
@@ -166,6 +181,44 @@ TEST(ModelDraw, ModelsCountTowardsTheFlushesOfASoftwareRasteriser) {
     s.renderer->scene().setFlushTriangles(0);
     s.draw();
     EXPECT_EQ(s.renderer->sceneStats().flushes, 0);
+}
+
+TEST(ModelDraw, AModelTakesTheShadowOfWhatStandsInTheSunOverIt) {
+    VELMORRA_NEEDS_GL(gl);
+    ModelScene s(floorModel());
+    ASSERT_TRUE(s.model->model());
+    // Looking straight down on the floor model; the sun shines from the left, low.
+    engine::Object& cam = *s.w.world.findByPath("Camera");
+    cam.transform().setPosition({0, 12, 0});
+    cam.transform().setRotation(engine::Transform::eulerToQuat({90, 0, 0}));
+    engine::Object& sun = s.w.world.createObject("Sun");
+    sun.transform().setRotation(engine::Transform::eulerToQuat({40, 90, 0}));  // towards +X, downwards
+    sun.addComponent<engine::Light>();
+    auto white = std::make_shared<engine::Material>("test/white");
+    white->setColour({1, 1, 1, 1});
+    auto mesh = [&](const char* name, engine::PrimitiveMesh shape, glm::vec3 at, glm::vec3 scale) {
+        engine::Object& o = s.w.world.createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(scale);
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.Mesh = shape;
+        r.setSharedMaterial(white);
+    };
+    // A tower on the floor, and ground well under it so the tower is no ground itself.
+    mesh("Tower", engine::PrimitiveMesh::Box, {-2, 2, 0}, {1, 4, 1});
+    mesh("Ground", engine::PrimitiveMesh::Plane, {0, -1, 0}, {3, 1, 3});
+    const engine::render::Pixels p = s.draw();
+    auto* camera = cam.getComponent<engine::Camera>();
+    auto brightness = [&](glm::vec3 world) {
+        const glm::vec3 px = camera->worldToScreenPoint(world, glm::vec2(kSize));
+        const glm::u8vec4 c = p.at(int(px.x), int(px.y));
+        return int(c.r) + int(c.g) + int(c.b);
+    };
+    // The tower's shadow falls to its +X side on the model; the floor's far left is open to the sun.
+    const int shadowed = brightness({0.2f, 0, 0}), open = brightness({-3.5f, 0, -3});
+    EXPECT_LT(shadowed + 60, open) << "shadow " << shadowed << ", open floor " << open;
+    // Beside the shadow, the same floor is as bright as in the open.
+    EXPECT_NEAR(brightness({0.2f, 0, 2.5f}), open, 12);
 }
 
 }  // namespace
