@@ -86,6 +86,24 @@ TEST(PlayHud, TheCoinTotalIsInSightAndCountsThePayout) {
     EXPECT_EQ(l.text("GameCanvas/Coins/Total"), "550") << "the bar follows the payout";
 }
 
+// The scanner's hold pad stands beside her, not over her figure: the follow camera keeps her in the
+// middle of the view, a tenth of the screen's width across at most, at every supported screen shape.
+TEST(PlayHud, TheScannersPadKeepsOffHerFigure) {
+    Level l(1, 13);
+    l.closeInstructions();
+    l.at("Levels/Family Level 13/Scanning").setActive(true);
+    auto& ui = *engine::UiSystem::of(l.world);
+    for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080), glm::vec2(1024, 768), glm::vec2(3840, 1080)}) {
+        ui.setScreenSize(screen);
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        const auto pad = ui.screenRect(l.at("Levels/Family Level 13/Scanning/Scan Button"));
+        ASSERT_TRUE(pad);
+        const float herHalf = 0.05f * screen.x;
+        EXPECT_TRUE(pad->min.x > screen.x * 0.5f + herHalf || pad->max.x < screen.x * 0.5f - herHalf)
+            << "the pad spans " << pad->min.x << ".." << pad->max.x;
+    }
+}
+
 // Every control of play laid out at once (as they can be in a driving level with an
 // action marker), on foot and at the wheel, at each supported screen shape: none may
 // cover another or leave the screen.
@@ -166,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/Siren",
                  "ButtonsCanvas/SkipLevel"},
                 false, 1, 12},
+        // The attendance scanner's hold pad and its fill, with her controls up beside them.
+        HudCase{"AttendanceScanner",
+                {"Levels/Family Level 13/Scanning/Scan Button", "Levels/Family Level 13/Scanning/Scan",
+                 "GameCanvas/Joystick", "GameCanvas/Controls/Sprint", "GameCanvas/Controls/Eat", "GameCanvas/MiniMap",
+                 "GameCanvas/Coins", "ButtonsCanvas/Pause", "ButtonsCanvas/Settings", "ButtonsCanvas/SkipLevel"},
+                false, 1, 13},
         // The first patrol stop's hint, over the driving controls it talks about.
         HudCase{"PatrolStopHint",
                 {"Levels/Police Level 2/Patrol Point 2/Stop Hint/Panel", "DrivingCanvas/Left", "DrivingCanvas/Right",
