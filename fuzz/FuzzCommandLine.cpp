@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.mode && (*o.mode < 0 || *o.mode > 1)) __builtin_trap();
     if (o.level && (*o.level < 0 || *o.level > 14)) __builtin_trap();
     if (o.windowWidth < 64 || o.windowWidth > 16384 || o.windowHeight < 64 || o.windowHeight > 16384) __builtin_trap();
-    if (o.headless && !o.help && !o.seconds && !o.frames && !o.script) __builtin_trap();
+    // --help and --version print and exit before any run, so a headless one needs no end then.
+    if (o.headless && !o.help && !o.version && !o.seconds && !o.frames && !o.script) __builtin_trap();
     for (const auto& s : o.settings)
         if (s.key.empty()) __builtin_trap();
     for (const auto& arg : args) (void)app::parseSettingValue(arg);

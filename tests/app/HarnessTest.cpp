@@ -45,6 +45,25 @@ TEST(CommandLine, ParsesFlagsAndRefusesBadOnes) {
     }
 }
 
+TEST(CommandLine, HeadlessNeedsNoEndWhenItOnlyPrintsHelpOrTheVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+    };
+    const Case cases[] = {
+        {{"--headless", "--version"}, false, true},
+        {{"--version", "--headless"}, false, true},
+        {{"--headless", "--help"}, true, false},
+    };
+    for (const Case& c : cases) {
+        auto parsed = app::parseCommandLine(c.args);
+        EXPECT_TRUE(parsed.error.empty()) << c.args[0] << " " << c.args[1] << " gave: " << parsed.error;
+        EXPECT_TRUE(parsed.options.headless);
+        EXPECT_EQ(parsed.options.help, c.help);
+        EXPECT_EQ(parsed.options.version, c.version);
+    }
+}
+
 TEST(CommandLine, SettingValuesAreIntegersOrFloats) {
     EXPECT_EQ(std::get<int>(*app::parseSettingValue("-12")), -12);
     EXPECT_FLOAT_EQ(std::get<float>(*app::parseSettingValue("1e-3")), 0.001f);
