@@ -109,6 +109,11 @@ struct ModelScene {
         const float d = p.z + 6.0f;
         return {int(std::lround((p.x * f / d * 0.5f + 0.5f) * kSize.x)), int(std::lround((p.y * f / d * 0.5f + 0.5f) * kSize.y))};
     }
+    // The colour drawn where a point of the world lands.
+    glm::u8vec4 colourAt(const engine::render::Pixels& pixels, glm::vec3 world) {
+        const glm::ivec2 px = pixelOf(world);
+        return pixels.at(px.x, px.y);
+    }
 };
 
 bool isRed(glm::u8vec4 c) { return c.r > 200 && c.g < 40 && c.b < 40; }
@@ -118,31 +123,23 @@ TEST(ModelDraw, SkinnedAndRigidPartsLandWhereTheirJointsAndNodesPutThem) {
     VELMORRA_NEEDS_GL(gl);
     ModelScene s;
     ASSERT_TRUE(s.model->model());
-    auto at = [&](const engine::render::Pixels& p, glm::vec3 world) {
-        const glm::ivec2 px = s.pixelOf(world);
-        return p.at(px.x, px.y);
-    };
     engine::render::Pixels p = s.draw();
-    EXPECT_TRUE(isRed(at(p, {0, 1.5f, 0}))) << "the skinned square above its joint";
-    EXPECT_FALSE(isRed(at(p, {1.5f, 0, 0})));
+    EXPECT_TRUE(isRed(s.colourAt(p, {0, 1.5f, 0}))) << "the skinned square above its joint";
+    EXPECT_FALSE(isRed(s.colourAt(p, {1.5f, 0, 0})));
     // glTF's +X is the model's left: the rigid square sits on the engine's -X.
-    EXPECT_TRUE(isBlue(at(p, {-1.5f, 0, 0}))) << "the rigid square at its node";
+    EXPECT_TRUE(isBlue(s.colourAt(p, {-1.5f, 0, 0}))) << "the rigid square at its node";
     // A quarter turn of the joint about -Z (clockwise seen from the camera) swings it to the right.
     s.model->setNodeTurn("pivot", glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
     p = s.draw();
-    EXPECT_TRUE(isRed(at(p, {1.5f, 0, 0}))) << "turned with its joint";
-    EXPECT_FALSE(isRed(at(p, {0, 1.5f, 0})));
-    EXPECT_TRUE(isBlue(at(p, {-1.5f, 0, 0}))) << "the rigid part did not follow the joint";
+    EXPECT_TRUE(isRed(s.colourAt(p, {1.5f, 0, 0}))) << "turned with its joint";
+    EXPECT_FALSE(isRed(s.colourAt(p, {0, 1.5f, 0})));
+    EXPECT_TRUE(isBlue(s.colourAt(p, {-1.5f, 0, 0}))) << "the rigid part did not follow the joint";
 }
 
 TEST(ModelDraw, APlacedModelCarriesItsJointsAndNodesWithIt) {
     VELMORRA_NEEDS_GL(gl);
     ModelScene s;
     ASSERT_TRUE(s.model->model());
-    auto at = [&](const engine::render::Pixels& p, glm::vec3 world) {
-        const glm::ivec2 px = s.pixelOf(world);
-        return p.at(px.x, px.y);
-    };
     // Moved up, turned a quarter about the view axis (its up now points to the engine's +X) and
     // made half as big: the placement comes before the joint's and the node's own.
     engine::Transform& t = s.object().transform();
@@ -151,19 +148,19 @@ TEST(ModelDraw, APlacedModelCarriesItsJointsAndNodesWithIt) {
     t.setLocalScale(glm::vec3(0.5f));
     engine::render::Pixels p = s.draw();
     // The skinned square, 1 to 2 above its joint, now 0.5 to 1 to the right of the placement.
-    EXPECT_TRUE(isRed(at(p, {0.75f, 0.5f, 0}))) << "the skinned square with the placement";
-    EXPECT_FALSE(isRed(at(p, {0, 1.25f, 0}))) << "where it would be without the turn";
+    EXPECT_TRUE(isRed(s.colourAt(p, {0.75f, 0.5f, 0}))) << "the skinned square with the placement";
+    EXPECT_FALSE(isRed(s.colourAt(p, {0, 1.25f, 0}))) << "where it would be without the turn";
     // The rigid square, 1.5 to the engine's -X of the model, now 0.75 above the placement.
-    EXPECT_TRUE(isBlue(at(p, {0, 1.25f, 0}))) << "the rigid square with the placement";
-    EXPECT_FALSE(isBlue(at(p, {-1.5f, 0.5f, 0}))) << "its node's offset taken after the placement";
-    EXPECT_FALSE(isBlue(at(p, {-0.75f, 0.5f, 0}))) << "where it would be without the turn";
+    EXPECT_TRUE(isBlue(s.colourAt(p, {0, 1.25f, 0}))) << "the rigid square with the placement";
+    EXPECT_FALSE(isBlue(s.colourAt(p, {-1.5f, 0.5f, 0}))) << "its node's offset taken after the placement";
+    EXPECT_FALSE(isBlue(s.colourAt(p, {-0.75f, 0.5f, 0}))) << "where it would be without the turn";
     // The joint's own turn inside the placement: a quarter turn clockwise (seen from the
     // camera, in the model's space) and the placement's quarter turn take the square under it.
     s.model->setNodeTurn("pivot", glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
     p = s.draw();
-    EXPECT_TRUE(isRed(at(p, {0, -0.25f, 0}))) << "turned with its joint inside the placement";
-    EXPECT_FALSE(isRed(at(p, {0.75f, 0.5f, 0})));
-    EXPECT_TRUE(isBlue(at(p, {0, 1.25f, 0}))) << "the rigid part did not follow the joint";
+    EXPECT_TRUE(isRed(s.colourAt(p, {0, -0.25f, 0}))) << "turned with its joint inside the placement";
+    EXPECT_FALSE(isRed(s.colourAt(p, {0.75f, 0.5f, 0})));
+    EXPECT_TRUE(isBlue(s.colourAt(p, {0, 1.25f, 0}))) << "the rigid part did not follow the joint";
 }
 
 TEST(ModelDraw, ModelsCountTowardsTheFlushesOfASoftwareRasteriser) {
