@@ -2,6 +2,8 @@
 // ThreadLocalBlockTest.cpp the way the GL driver is: each thread gets its
 // block of it from the dynamic linker when the thread first touches it.
 
+#include <cstddef>
+
 namespace {
 
 // The module's only thread-local variable, so its address is where the block starts.
@@ -18,3 +20,6 @@ extern "C" void* velmorraTouchThreadLocal() {
     ++t_slots.count;
     return &t_slots;
 }
+
+// The size of each thread's block, which the dynamic linker asks malloc for.
+extern "C" std::size_t velmorraThreadLocalSize() { return sizeof(t_slots); }
