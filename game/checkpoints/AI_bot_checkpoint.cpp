@@ -19,7 +19,6 @@ namespace {
 constexpr float kActionAfter = 1.0f;
 constexpr float kPatrolMovesOnAfterAction = 1.0f;
 constexpr float kChainEndsAfter = 3.0f;
-constexpr float kActionVolume = 0.5f;
 
 std::string clipName(const engine::AnimationClipAsset& clip) {
     const auto slash = clip.path.rfind('/');

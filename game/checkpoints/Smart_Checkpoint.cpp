@@ -44,9 +44,9 @@ engine::Animator& Smart_Checkpoint::modelAnimator() const {
     return Player.require<PlayerAnimationC>().mainModel.require<engine::Animator>();
 }
 
-void Smart_Checkpoint::playOnController(const engine::AudioClipAsset& sound) const {
+void Smart_Checkpoint::playOnController(const engine::AudioClipAsset& oneShot) const {
     if (auto* source = GameManager::Instance->object().getComponent<engine::AudioSource>())
-        source->playOneShot(sound, 1.0f);
+        source->playOneShot(oneShot, 1.0f);
 }
 
 void Smart_Checkpoint::CheckPointTask() {

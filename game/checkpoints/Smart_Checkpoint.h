@@ -79,7 +79,7 @@ private:
     engine::Routine stillShot();
     engine::Routine changePosition();
     engine::Animator& modelAnimator() const;
-    void playOnController(const engine::AudioClipAsset& sound) const;
+    void playOnController(const engine::AudioClipAsset& oneShot) const;
 
     // The action button, bound to CheckPointTask while the player stands here.
     ActionButtonOffer m_offer;

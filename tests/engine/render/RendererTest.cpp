@@ -671,15 +671,15 @@ TEST(Renderer, AChangeInAKeptInterfaceShowsInTheNextFrameAndOnlyItsPlaceIsDrawnA
         bool small;  // drawn again over less than a quarter of the window
     };
     const Change changes[] = {
-        {"a label's text", [](KeptInterface& k) { k.label->getComponent<engine::Text>()->setText("Find the dog"); }, true},
-        {"a label's colour", [](KeptInterface& k) { k.label->getComponent<engine::Text>()->Colour = {1, 0, 1, 1}; }, true},
-        {"an image switched off", [](KeptInterface& k) { k.badge->getComponent<engine::Image>()->setEnabled(false); }, true},
-        {"an image switched on again", [](KeptInterface& k) { k.badge->getComponent<engine::Image>()->setEnabled(true); }, true},
-        {"an element hidden", [](KeptInterface& k) { k.bar->setActive(false); }, true},
-        {"an element shown again", [](KeptInterface& k) { k.bar->setActive(true); }, true},
-        {"a fill grown", [](KeptInterface& k) { k.bar->getComponent<engine::Image>()->FillAmount = 0.9f; }, true},
+        {"a label's text", [](KeptInterface& ui) { ui.label->getComponent<engine::Text>()->setText("Find the dog"); }, true},
+        {"a label's colour", [](KeptInterface& ui) { ui.label->getComponent<engine::Text>()->Colour = {1, 0, 1, 1}; }, true},
+        {"an image switched off", [](KeptInterface& ui) { ui.badge->getComponent<engine::Image>()->setEnabled(false); }, true},
+        {"an image switched on again", [](KeptInterface& ui) { ui.badge->getComponent<engine::Image>()->setEnabled(true); }, true},
+        {"an element hidden", [](KeptInterface& ui) { ui.bar->setActive(false); }, true},
+        {"an element shown again", [](KeptInterface& ui) { ui.bar->setActive(true); }, true},
+        {"a fill grown", [](KeptInterface& ui) { ui.bar->getComponent<engine::Image>()->FillAmount = 0.9f; }, true},
         {"an element moved across the screen",
-         [](KeptInterface& k) { k.badge->getComponent<engine::RectTransform>()->setAnchoredPosition({-600, -300}); }, false},
+         [](KeptInterface& ui) { ui.badge->getComponent<engine::RectTransform>()->setAnchoredPosition({-600, -300}); }, false},
     };
     k.s.draw();
     Pixels before = k.s.draw();
