@@ -25,6 +25,10 @@ struct LocalRect {
     glm::vec2 size() const { return max - min; }
     glm::vec2 centre() const { return (min + max) * 0.5f; }
     bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    // Whether the two share any area (touching edges do not count).
+    bool overlaps(const LocalRect& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
 };
 
 // An axis-aligned rectangle in screen pixels, origin at the bottom left.

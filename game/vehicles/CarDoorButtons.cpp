@@ -166,10 +166,9 @@ void CarDoorButtons::placeBesideDoor() {
         if (engine::RectTransform* other = keep.get(); other && other != rect && other->object().activeInHierarchy())
             if (const auto box = boxOf(other->object())) m_clear.push_back(*box);
     const engine::LocalRect parentRect = engine::ui::lastRectOf(parent);
-    const Box canvas{parentRect.min, parentRect.max};
     const glm::vec2 size = rect->lastRect().size();
 
-    const glm::vec2 centre = besideDoor(doorAt, size, her, m_clear, canvas, Gap);
+    const glm::vec2 centre = besideDoor(doorAt, size, her, m_clear, parentRect, Gap);
     const glm::vec2 pivotAt = centre - size * (glm::vec2(0.5f) - rect->Pivot);
     const glm::vec2 placed = pivotAt - engine::ui::anchorReference(*rect, parentRect);
     if (glm::length(placed - rect->AnchoredPosition) > 0.01f) rect->setAnchoredPosition(placed);

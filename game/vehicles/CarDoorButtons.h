@@ -21,6 +21,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/UiLayout.h"
 
 namespace engine {
 class RectTransform;
@@ -47,12 +48,7 @@ public:
     // Where the get-in button's centre should stand for a door seen at `door`, her figure
     // covering `her` and the other elements `clear`, on a canvas of `canvas` (all in the
     // same units, y up); `size` is the button's.
-    struct Box {
-        glm::vec2 min{0.0f}, max{0.0f};
-        bool overlaps(const Box& o) const {
-            return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
-        }
-    };
+    using Box = engine::LocalRect;
     static glm::vec2 besideDoor(glm::vec2 door, glm::vec2 size, const Box& her, const std::vector<Box>& clear,
                                 const Box& canvas, float gap);
 
